@@ -1,0 +1,189 @@
+// ConfigFile: one configuration file, a name and a content string, each with
+// its own presence bit. A present string has storage of its own (also when
+// empty); an absent one is on the shared empty string or on emptied storage.
+
+#include <string>
+#include <utility>
+
+#include "record_util.h"
+#include "wifi_firmware_config_info.pb.h"
+
+namespace com {
+namespace vantor {
+namespace wireless {
+namespace pellmar {
+namespace tirel {
+namespace wifi {
+
+namespace {
+namespace pb = ::google::protobuf;
+using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
+
+constexpr uint32_t kNameTag = LengthDelimitedTag(ConfigFile::kNameFieldNumber);
+constexpr uint32_t kContentTag =
+    LengthDelimitedTag(ConfigFile::kContentFieldNumber);
+}  // namespace
+
+ConfigFile::ConfigFile(pb::Arena* arena, bool owns_arena)
+    : MessageLite(arena, owns_arena) {
+  new (&_impl_) Impl_{};
+  _impl_.name_.InitDefault();
+  _impl_.content_.InitDefault();
+}
+
+ConfigFile::ConfigFile(const ConfigFile& from) : MessageLite() {
+  new (&_impl_) Impl_{};
+  _impl_._has_bits_ = from._impl_._has_bits_;
+  _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
+  // An absent string stays on the shared empty string, even when the source
+  // holds emptied storage for it.
+  _impl_.name_.InitDefault();
+  if (from.has_name()) _impl_.name_.Set(from.name(), nullptr);
+  _impl_.content_.InitDefault();
+  if (from.has_content()) _impl_.content_.Set(from.content(), nullptr);
+}
+
+ConfigFile::~ConfigFile() {
+  // An arena record's parts go with the arena, never one by one.
+  if (_internal_metadata_.DeleteReturnArena<std::string>() != nullptr) return;
+  _impl_.name_.Destroy();
+  _impl_.content_.Destroy();
+}
+
+std::string ConfigFile::GetTypeName() const {
+  return "com.vantor.wireless.pellmar.tirel.wifi.ConfigFile";
+}
+
+bool ConfigFile::IsInitialized() const { return true; }
+
+void ConfigFile::SetCachedSize(int size) const {
+  _impl_._cached_size_.Set(size);
+}
+
+void ConfigFile::Clear() {
+  // Present strings are emptied in place: their storage serves the next
+  // write. An absent one already reads as empty.
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & kHasAnyString) {
+    if (has_bits & kHasName) _impl_.name_.ClearNonDefaultToEmpty();
+    if (has_bits & kHasContent) _impl_.content_.ClearNonDefaultToEmpty();
+  }
+  _impl_._has_bits_ = 0;
+  _internal_metadata_.Clear<std::string>();
+}
+
+void ConfigFile::MergeFrom(const ConfigFile& from) {
+  if (&from == this) {
+    // Appending the unknown-field bytes to themselves must read a copy.
+    const ConfigFile copy(from);
+    MergeFrom(copy);
+    return;
+  }
+  const uint32_t has_bits = from._impl_._has_bits_;
+  if (has_bits & kHasAnyString) {
+    pb::Arena* arena = GetArenaForAllocation();
+    if (has_bits & kHasName) _impl_.name_.Set(from.name(), arena);
+    if (has_bits & kHasContent) _impl_.content_.Set(from.content(), arena);
+    _impl_._has_bits_ |= has_bits;
+  }
+  _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
+}
+
+void ConfigFile::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
+  MergeFrom(static_cast<const ConfigFile&>(from));
+}
+
+void ConfigFile::CopyFrom(const ConfigFile& from) {
+  if (&from == this) return;
+  Clear();
+  MergeFrom(from);
+}
+
+void ConfigFile::InternalSwap(ConfigFile* other) {
+  pb::Arena* lhs_arena = GetArenaForAllocation();
+  pb::Arena* rhs_arena = other->GetArenaForAllocation();
+  _internal_metadata_.InternalSwap(&other->_internal_metadata_);
+  std::swap(_impl_._has_bits_, other->_impl_._has_bits_);
+  pb::internal::ArenaStringPtr::InternalSwap(&_impl_.name_, lhs_arena,
+                                             &other->_impl_.name_, rhs_arena);
+  pb::internal::ArenaStringPtr::InternalSwap(
+      &_impl_.content_, lhs_arena, &other->_impl_.content_, rhs_arena);
+}
+
+const char* ConfigFile::_InternalParse(const char* ptr,
+                                       pb::internal::ParseContext* ctx) {
+  while (!ctx->Done(&ptr)) {
+    uint32_t tag;
+    ptr = pb::internal::ReadTag(ptr, &tag);
+    switch (tag >> 3) {
+      case kNameFieldNumber:
+        if (tag != kNameTag) break;
+        _impl_._has_bits_ |= kHasName;
+        ptr =
+            ParseStringField(&_impl_.name_, GetArenaForAllocation(), ptr, ctx);
+        if (ptr == nullptr) return nullptr;
+        continue;
+      case kContentFieldNumber:
+        if (tag != kContentTag) break;
+        _impl_._has_bits_ |= kHasContent;
+        ptr = ParseStringField(&_impl_.content_, GetArenaForAllocation(), ptr,
+                               ctx);
+        if (ptr == nullptr) return nullptr;
+        continue;
+      default:
+        break;
+    }
+    bool done = false;
+    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
+    if (done || ptr == nullptr) return ptr;
+  }
+  return ptr;
+}
+
+size_t ConfigFile::ByteSizeLong() const {
+  size_t total = 0;
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & kHasAnyString) {
+    if (has_bits & kHasName) total += LengthDelimitedFieldSize(name().size());
+    if (has_bits & kHasContent) {
+      total += LengthDelimitedFieldSize(content().size());
+    }
+  }
+  total += UnknownFieldsSize(_internal_metadata_);
+  SetCachedSize(pb::internal::ToCachedSize(total));
+  return total;
+}
+
+uint8_t* ConfigFile::_InternalSerialize(
+    uint8_t* target, pb::io::EpsCopyOutputStream* stream) const {
+  // Strings up to 127 bytes that fit the buffer are stored inline; the rest
+  // go to the runtime's writer, which may alias them when the caller allows.
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & kHasName) {
+    target = stream->WriteStringMaybeAliased(kNameFieldNumber, name(), target);
+  }
+  if (has_bits & kHasContent) {
+    target =
+        stream->WriteStringMaybeAliased(kContentFieldNumber, content(), target);
+  }
+  return WriteUnknownFields(_internal_metadata_, target, stream);
+}
+
+}  // namespace wifi
+}  // namespace tirel
+}  // namespace pellmar
+}  // namespace wireless
+}  // namespace vantor
+}  // namespace com
+
+namespace google {
+namespace protobuf {
+template <>
+::com::vantor::wireless::pellmar::tirel::wifi::ConfigFile*
+Arena::CreateMaybeMessage<
+    ::com::vantor::wireless::pellmar::tirel::wifi::ConfigFile>(Arena* arena) {
+  return Arena::CreateMessageInternal<
+      ::com::vantor::wireless::pellmar::tirel::wifi::ConfigFile>(arena);
+}
+}  // namespace protobuf
+}  // namespace google

@@ -1,0 +1,394 @@
+// FirmwareConfigInfo: the top-level record. It owns at most one
+// FirmwareVersionList and a list of ConfigFile records and hands their
+// clearing, merging, copying, sizing, parsing and destruction to their own
+// operations.
+//
+// Its members do not follow field numbers: the list comes first, then the
+// name, the nested-list pointer and the three scalars; the presence bits
+// follow that member order. The three scalars are adjacent and move as one
+// block (copy, Clear), and with the pointer before them as one block in
+// InternalSwap.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "record_util.h"
+#include "wifi_firmware_config_info.pb.h"
+
+namespace com {
+namespace vantor {
+namespace wireless {
+namespace pellmar {
+namespace tirel {
+namespace wifi {
+
+namespace {
+namespace pb = ::google::protobuf;
+using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
+
+constexpr uint32_t kConfigVersionTag =
+    VarintTag(FirmwareConfigInfo::kConfigVersionFieldNumber);
+constexpr uint32_t kConfigNameTag =
+    LengthDelimitedTag(FirmwareConfigInfo::kConfigNameFieldNumber);
+constexpr uint32_t kVendorFirmwareVersionsTag =
+    LengthDelimitedTag(FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber);
+constexpr uint32_t kReleaseTypeTag =
+    VarintTag(FirmwareConfigInfo::kReleaseTypeFieldNumber);
+constexpr uint32_t kEnablingMethodTag =
+    VarintTag(FirmwareConfigInfo::kEnablingMethodFieldNumber);
+constexpr uint32_t kConfigFilesTag =
+    LengthDelimitedTag(FirmwareConfigInfo::kConfigFilesFieldNumber);
+
+// The scalars, [config_version_, enabling_method_], as one block of bytes.
+template <typename Impl>
+char* ScalarsBegin(Impl& impl) {
+  return reinterpret_cast<char*>(&impl.config_version_);
+}
+template <typename Impl>
+const char* ScalarsBegin(const Impl& impl) {
+  return reinterpret_cast<const char*>(&impl.config_version_);
+}
+template <typename Impl>
+size_t ScalarsSize(const Impl& impl) {
+  return static_cast<size_t>(
+      reinterpret_cast<const char*>(&impl.enabling_method_ + 1) -
+      ScalarsBegin(impl));
+}
+
+// Or-s the presence bits collected during a parse into the record's word
+// on every way out of the parse, failures included.
+class PresenceFlush {
+ public:
+  explicit PresenceFlush(uint32_t* record_bits) : record_bits_(record_bits) {}
+  ~PresenceFlush() { *record_bits_ |= bits_; }
+  PresenceFlush(const PresenceFlush&) = delete;
+  PresenceFlush& operator=(const PresenceFlush&) = delete;
+  void Set(uint32_t bit) { bits_ |= bit; }
+
+ private:
+  uint32_t* record_bits_;
+  uint32_t bits_ = 0;
+};
+
+// Enumerations are closed: a value whose low 32 bits are out of range is
+// kept as an unknown varint field with its full 64-bit value, so that
+// re-writing the record loses nothing; the field stays as it was.
+void StoreClosedEnum(uint64_t value, uint32_t max_valid, int field_number,
+                     int* field, uint32_t* has_bits, uint32_t presence_bit,
+                     pb::internal::InternalMetadata* meta) {
+  const uint32_t low = static_cast<uint32_t>(value);
+  if (low <= max_valid) {
+    *field = static_cast<int>(low);
+    *has_bits |= presence_bit;
+  } else {
+    pb::internal::WriteVarint(static_cast<uint32_t>(field_number), value,
+                              meta->mutable_unknown_fields<std::string>());
+  }
+}
+}  // namespace
+
+FirmwareConfigInfo::FirmwareConfigInfo(pb::Arena* arena, bool owns_arena)
+    : MessageLite(arena, owns_arena) {
+  new (&_impl_)
+      Impl_{0, {}, decltype(_impl_.config_files_){arena}, {}, nullptr, 0, 0, 0};
+  _impl_.config_name_.InitDefault();
+}
+
+FirmwareConfigInfo::FirmwareConfigInfo(const FirmwareConfigInfo& from)
+    : MessageLite() {
+  // The list's copy constructor creates every element on the heap and
+  // merges it from the source element.
+  new (&_impl_) Impl_{from._impl_._has_bits_,
+                      {},
+                      decltype(_impl_.config_files_){from._impl_.config_files_},
+                      {},
+                      nullptr,
+                      0,
+                      0,
+                      0};
+  _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
+  _impl_.config_name_.InitDefault();
+  if (from.has_config_name()) {
+    _impl_.config_name_.Set(from.config_name(), nullptr);
+  }
+  // An emptied list held while the field is absent is not copied.
+  if (from.has_vendor_firmware_versions()) {
+    _impl_.vendor_firmware_versions_ =
+        new FirmwareVersionList(*from._impl_.vendor_firmware_versions_);
+  }
+  std::memcpy(ScalarsBegin(_impl_), ScalarsBegin(from._impl_),
+              ScalarsSize(_impl_));
+}
+
+FirmwareConfigInfo::~FirmwareConfigInfo() {
+  // An arena record's parts go with the arena, never one by one.
+  if (_internal_metadata_.DeleteReturnArena<std::string>() != nullptr) return;
+  _impl_.config_files_.~RepeatedPtrField();
+  _impl_.config_name_.Destroy();
+  if (this != internal_default_instance()) {
+    delete _impl_.vendor_firmware_versions_;
+  }
+}
+
+const FirmwareVersionList&
+FirmwareConfigInfo::_Internal::vendor_firmware_versions(
+    const FirmwareConfigInfo* msg) {
+  return *msg->_impl_.vendor_firmware_versions_;
+}
+
+std::string FirmwareConfigInfo::GetTypeName() const {
+  return "com.vantor.wireless.pellmar.tirel.wifi.FirmwareConfigInfo";
+}
+
+bool FirmwareConfigInfo::IsInitialized() const { return true; }
+
+void FirmwareConfigInfo::SetCachedSize(int size) const {
+  _impl_._cached_size_.Set(size);
+}
+
+void FirmwareConfigInfo::Clear() {
+  // Cleared config files stay allocated for reuse, the nested list stays
+  // attached (emptied), the name keeps its storage: the next parse or merge
+  // of a record of the same shape allocates nothing.
+  _impl_.config_files_.Clear();
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & (kHasConfigName | kHasVendorFirmwareVersions)) {
+    if (has_bits & kHasConfigName) _impl_.config_name_.ClearNonDefaultToEmpty();
+    if (has_bits & kHasVendorFirmwareVersions) {
+      _impl_.vendor_firmware_versions_->Clear();
+    }
+  }
+  if (has_bits & kHasAnyScalar) {
+    std::memset(ScalarsBegin(_impl_), 0, ScalarsSize(_impl_));
+  }
+  _impl_._has_bits_ = 0;
+  _internal_metadata_.Clear<std::string>();
+}
+
+void FirmwareConfigInfo::MergeFrom(const FirmwareConfigInfo& from) {
+  if (&from == this) {
+    // The list appends read the source while they grow this record's
+    // element blocks, so merge from a copy.
+    const FirmwareConfigInfo copy(from);
+    MergeFrom(copy);
+    return;
+  }
+  _impl_.config_files_.MergeFrom(from._impl_.config_files_);
+  const uint32_t has_bits = from._impl_._has_bits_;
+  if (has_bits & kHasAnySingular) {
+    if (has_bits & kHasConfigName) {
+      _impl_.config_name_.Set(from.config_name(), GetArenaForAllocation());
+    }
+    if (has_bits & kHasVendorFirmwareVersions) {
+      mutable_vendor_firmware_versions()->MergeFrom(
+          _Internal::vendor_firmware_versions(&from));
+    }
+    if (has_bits & kHasConfigVersion) {
+      _impl_.config_version_ = from._impl_.config_version_;
+    }
+    if (has_bits & kHasReleaseType) {
+      _impl_.release_type_ = from._impl_.release_type_;
+    }
+    if (has_bits & kHasEnablingMethod) {
+      _impl_.enabling_method_ = from._impl_.enabling_method_;
+    }
+    _impl_._has_bits_ |= has_bits;
+  }
+  _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
+}
+
+void FirmwareConfigInfo::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
+  MergeFrom(static_cast<const FirmwareConfigInfo&>(from));
+}
+
+void FirmwareConfigInfo::CopyFrom(const FirmwareConfigInfo& from) {
+  if (&from == this) return;
+  Clear();
+  MergeFrom(from);
+}
+
+void FirmwareConfigInfo::InternalSwap(FirmwareConfigInfo* other) {
+  pb::Arena* lhs_arena = GetArenaForAllocation();
+  pb::Arena* rhs_arena = other->GetArenaForAllocation();
+  _internal_metadata_.InternalSwap(&other->_internal_metadata_);
+  std::swap(_impl_._has_bits_, other->_impl_._has_bits_);
+  _impl_.config_files_.InternalSwap(&other->_impl_.config_files_);
+  pb::internal::ArenaStringPtr::InternalSwap(
+      &_impl_.config_name_, lhs_arena, &other->_impl_.config_name_, rhs_arena);
+  // The nested-list pointer and the three scalars, as one block.
+  char* lhs_block = reinterpret_cast<char*>(&_impl_.vendor_firmware_versions_);
+  char* rhs_block =
+      reinterpret_cast<char*>(&other->_impl_.vendor_firmware_versions_);
+  const size_t block_size = static_cast<size_t>(
+      reinterpret_cast<char*>(&_impl_.enabling_method_ + 1) - lhs_block);
+  std::swap_ranges(lhs_block, lhs_block + block_size, rhs_block);
+}
+
+const char* FirmwareConfigInfo::_InternalParse(
+    const char* ptr, pb::internal::ParseContext* ctx) {
+  PresenceFlush collected(&_impl_._has_bits_);
+  while (!ctx->Done(&ptr)) {
+    uint32_t tag;
+    ptr = pb::internal::ReadTag(ptr, &tag);
+    switch (tag >> 3) {
+      case kConfigVersionFieldNumber:
+        if (tag != kConfigVersionTag) break;
+        // Present as soon as the key is known: a failing varint leaves the
+        // value the slow reader returned.
+        collected.Set(kHasConfigVersion);
+        _impl_.config_version_ =
+            static_cast<int32_t>(pb::internal::ReadVarint32(&ptr));
+        if (ptr == nullptr) return nullptr;
+        continue;
+      case kConfigNameFieldNumber:
+        if (tag != kConfigNameTag) break;
+        _impl_._has_bits_ |= kHasConfigName;
+        ptr = ParseStringField(&_impl_.config_name_, GetArenaForAllocation(),
+                               ptr, ctx);
+        if (ptr == nullptr) return nullptr;
+        continue;
+      case kVendorFirmwareVersionsFieldNumber:
+        if (tag != kVendorFirmwareVersionsTag) break;
+        // Later occurrences merge into the list that the first one created.
+        ptr = ctx->ParseMessage(mutable_vendor_firmware_versions(), ptr);
+        if (ptr == nullptr) return nullptr;
+        continue;
+      case kReleaseTypeFieldNumber: {
+        if (tag != kReleaseTypeTag) break;
+        const uint64_t value = pb::internal::ReadVarint64(&ptr);
+        if (ptr == nullptr) return nullptr;
+        StoreClosedEnum(value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
+                        kReleaseTypeFieldNumber, &_impl_.release_type_,
+                        &_impl_._has_bits_, kHasReleaseType,
+                        &_internal_metadata_);
+        continue;
+      }
+      case kEnablingMethodFieldNumber: {
+        if (tag != kEnablingMethodTag) break;
+        const uint64_t value = pb::internal::ReadVarint64(&ptr);
+        if (ptr == nullptr) return nullptr;
+        StoreClosedEnum(
+            value, FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
+            kEnablingMethodFieldNumber, &_impl_.enabling_method_,
+            &_impl_._has_bits_, kHasEnablingMethod, &_internal_metadata_);
+        continue;
+      }
+      case kConfigFilesFieldNumber:
+        if (tag != kConfigFilesTag) break;
+        for (;;) {
+          // Add() reuses a cleared element before it creates one; the
+          // element stays in the list when its bytes fail.
+          ptr = ctx->ParseMessage(_impl_.config_files_.Add(), ptr);
+          if (ptr == nullptr) return nullptr;
+          // Consecutive elements skip the done test and the key reader.
+          if (!ctx->DataAvailable(ptr) ||
+              static_cast<uint8_t>(*ptr) != kConfigFilesTag) {
+            break;
+          }
+          ++ptr;
+        }
+        continue;
+      default:
+        break;
+    }
+    bool done = false;
+    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
+    if (done || ptr == nullptr) return ptr;
+  }
+  return ptr;
+}
+
+size_t FirmwareConfigInfo::ByteSizeLong() const {
+  // Every element stores its cached size here; the writer takes nested
+  // lengths from those instead of sizing again.
+  size_t total = kTagSize * static_cast<size_t>(_impl_.config_files_.size());
+  for (const ConfigFile& file : _impl_.config_files_) {
+    const size_t size = file.ByteSizeLong();
+    total += VarintSize32(static_cast<uint32_t>(size)) + size;
+  }
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & kHasAnySingular) {
+    if (has_bits & kHasConfigName) {
+      total += LengthDelimitedFieldSize(config_name().size());
+    }
+    if (has_bits & kHasVendorFirmwareVersions) {
+      const FirmwareVersionList& list =
+          _Internal::vendor_firmware_versions(this);
+      const size_t size =
+          VersionListSize(list._impl_.versions_, list._internal_metadata_);
+      list.SetCachedSize(pb::internal::ToCachedSize(size));
+      total += LengthDelimitedFieldSize(size);
+    }
+    if (has_bits & kHasConfigVersion) {
+      total += Int32FieldSize(_impl_.config_version_);
+    }
+    if (has_bits & kHasReleaseType) {
+      total += Int32FieldSize(_impl_.release_type_);
+    }
+    if (has_bits & kHasEnablingMethod) {
+      total += Int32FieldSize(_impl_.enabling_method_);
+    }
+  }
+  total += UnknownFieldsSize(_internal_metadata_);
+  SetCachedSize(pb::internal::ToCachedSize(total));
+  return total;
+}
+
+uint8_t* FirmwareConfigInfo::_InternalSerialize(
+    uint8_t* target, pb::io::EpsCopyOutputStream* stream) const {
+  // Field-number order, whatever the presence bits' order. Each EnsureSpace
+  // covers a key and the longest varint (11 of the 16 bytes it guarantees).
+  const uint32_t has_bits = _impl_._has_bits_;
+  if (has_bits & kHasConfigVersion) {
+    target = stream->EnsureSpace(target);
+    target = WireFormatLite::WriteInt32ToArray(kConfigVersionFieldNumber,
+                                               _impl_.config_version_, target);
+  }
+  if (has_bits & kHasConfigName) {
+    target = stream->WriteStringMaybeAliased(kConfigNameFieldNumber,
+                                             config_name(), target);
+  }
+  if (has_bits & kHasVendorFirmwareVersions) {
+    const FirmwareVersionList& list = _Internal::vendor_firmware_versions(this);
+    target = WireFormatLite::InternalWriteMessage(
+        kVendorFirmwareVersionsFieldNumber, list, list.GetCachedSize(), target,
+        stream);
+  }
+  if (has_bits & kHasReleaseType) {
+    target = stream->EnsureSpace(target);
+    target = WireFormatLite::WriteEnumToArray(kReleaseTypeFieldNumber,
+                                              _impl_.release_type_, target);
+  }
+  if (has_bits & kHasEnablingMethod) {
+    target = stream->EnsureSpace(target);
+    target = WireFormatLite::WriteEnumToArray(kEnablingMethodFieldNumber,
+                                              _impl_.enabling_method_, target);
+  }
+  for (const ConfigFile& file : _impl_.config_files_) {
+    target = WireFormatLite::InternalWriteMessage(
+        kConfigFilesFieldNumber, file, file.GetCachedSize(), target, stream);
+  }
+  return WriteUnknownFields(_internal_metadata_, target, stream);
+}
+
+}  // namespace wifi
+}  // namespace tirel
+}  // namespace pellmar
+}  // namespace wireless
+}  // namespace vantor
+}  // namespace com
+
+namespace google {
+namespace protobuf {
+template <>
+::com::vantor::wireless::pellmar::tirel::wifi::FirmwareConfigInfo*
+Arena::CreateMaybeMessage<
+    ::com::vantor::wireless::pellmar::tirel::wifi::FirmwareConfigInfo>(
+    Arena* arena) {
+  return Arena::CreateMessageInternal<
+      ::com::vantor::wireless::pellmar::tirel::wifi::FirmwareConfigInfo>(arena);
+}
+}  // namespace protobuf
+}  // namespace google

@@ -1,0 +1,128 @@
+// record_util.h: the pieces of parsing, sizing and writing that the three
+// record classes share. Internal to the library: everything here is inline
+// and file-local to each translation unit, so nothing is exported.
+
+#ifndef VANTOR_WIFI_SRC_RECORD_UTIL_H_
+#define VANTOR_WIFI_SRC_RECORD_UTIL_H_
+
+#include <google/protobuf/arenastring.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/metadata_lite.h>
+#include <google/protobuf/parse_context.h>
+#include <google/protobuf/repeated_ptr_field.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "wifi_firmware_config_info.pb.h"
+
+namespace com {
+namespace vantor {
+namespace wireless {
+namespace pellmar {
+namespace tirel {
+namespace wifi {
+namespace record_util {
+
+namespace pb = ::google::protobuf;
+using pb::internal::WireFormatLite;
+
+constexpr uint32_t LengthDelimitedTag(int field_number) {
+  return WireFormatLite::MakeTag(field_number,
+                                 WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+}
+constexpr uint32_t VarintTag(int field_number) {
+  return WireFormatLite::MakeTag(field_number, WireFormatLite::WIRETYPE_VARINT);
+}
+
+// Every key of the schema is a single byte on the wire.
+constexpr size_t kTagSize = 1;
+
+// Varint lengths from the bit length of the value, without a loop: with b the
+// index of the highest set bit of (v | 1), the varint takes (9b + 73) / 64
+// bytes.
+inline size_t VarintSize32(uint32_t value) {
+  const uint32_t log2 = 31 ^ static_cast<uint32_t>(__builtin_clz(value | 1));
+  return (log2 * 9 + 73) / 64;
+}
+inline size_t VarintSize64(uint64_t value) {
+  const uint32_t log2 = 63 ^ static_cast<uint32_t>(__builtin_clzll(value | 1));
+  return (log2 * 9 + 73) / 64;
+}
+
+// int32 and enum values travel sign-extended: every negative value takes 10.
+inline size_t Int32FieldSize(int32_t value) {
+  return kTagSize +
+         VarintSize64(static_cast<uint64_t>(static_cast<int64_t>(value)));
+}
+
+// Key, length varint (of the low 32 bits) and the bytes.
+inline size_t LengthDelimitedFieldSize(size_t length) {
+  return kTagSize + VarintSize32(static_cast<uint32_t>(length)) + length;
+}
+
+inline size_t UnknownFieldsSize(const pb::internal::InternalMetadata& meta) {
+  return meta.have_unknown_fields()
+             ? meta.unknown_fields<std::string>(nullptr).size()
+             : 0;
+}
+
+// The size of a FirmwareVersionList's encoding. FirmwareConfigInfo computes
+// its nested list's size in place with it, FirmwareVersionList its own.
+inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
+                              const pb::internal::InternalMetadata& meta) {
+  size_t total = kTagSize * static_cast<size_t>(versions.size());
+  for (const std::string& version : versions) {
+    total +=
+        VarintSize32(static_cast<uint32_t>(version.size())) + version.size();
+  }
+  return total + UnknownFieldsSize(meta);
+}
+
+// The unknown-field bytes go out last, unchanged.
+inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
+                                   uint8_t* target,
+                                   pb::io::EpsCopyOutputStream* stream) {
+  if (!meta.have_unknown_fields()) return target;
+  const std::string& bytes = meta.unknown_fields<std::string>(nullptr);
+  return stream->WriteRaw(bytes.data(), static_cast<int>(bytes.size()), target);
+}
+
+// Reads a length-delimited string field into `field`'s own storage, created
+// on first use. The caller sets the presence bit first, so a failure leaves
+// the field present with storage of its own, never on the shared empty
+// string.
+[[nodiscard]] inline const char* ParseStringField(
+    pb::internal::ArenaStringPtr* field, pb::Arena* arena, const char* ptr,
+    pb::internal::ParseContext* ctx) {
+  return pb::internal::InlineGreedyStringParser(field->Mutable(arena), ptr,
+                                                ctx);
+}
+
+// A key that no field of the record claims. A key of 0 or an end-group key
+// ends the record (a null position there means the key itself was
+// malformed); any other key is kept, with its value, in the unknown-field
+// bytes. Sets *done when the record ends.
+[[nodiscard]] inline const char* ParseUnclaimedKey(
+    uint32_t tag, const char* ptr, pb::internal::ParseContext* ctx,
+    pb::internal::InternalMetadata* meta, bool* done) {
+  if (tag == 0 || (tag & 7) == WireFormatLite::WIRETYPE_END_GROUP) {
+    *done = true;
+    if (ptr != nullptr) ctx->SetLastTag(tag);
+    return ptr;
+  }
+  return pb::internal::UnknownFieldParse(
+      tag, meta->mutable_unknown_fields<std::string>(), ptr, ctx);
+}
+
+}  // namespace record_util
+}  // namespace wifi
+}  // namespace tirel
+}  // namespace pellmar
+}  // namespace wireless
+}  // namespace vantor
+}  // namespace com
+
+#endif  // VANTOR_WIFI_SRC_RECORD_UTIL_H_
