@@ -1,0 +1,204 @@
+// blob.cc: parsing a whole blob, explaining a refusal, and the findings of
+// `check`.
+//
+// What "trailing garbage" can mean here: the runtime parses a blob to its
+// end, so bytes after a valid configuration make the whole parse fail unless
+// they happen to be well-formed fields, which it then keeps as unknown
+// fields (and `check` reports as such). When the parse fails, a walk of the
+// top-level fields finds where the bytes stop being fields; if everything
+// before that point parses on its own, the rest is reported as trailing
+// garbage (zero or 0xff padding named as such), and otherwise the walk's
+// reason is given, inside a nested record when the top level is sound.
+
+#include "blob.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "error.h"
+#include "names.h"
+#include "text.h"
+
+namespace fwconfig {
+namespace {
+
+std::string At(size_t offset) { return "offset " + std::to_string(offset); }
+
+// Offset of `part`, a view into `whole`.
+size_t OffsetIn(const std::string& whole, std::string_view part) {
+  return static_cast<size_t>(part.data() - whole.data());
+}
+
+bool AllBytesAre(std::string_view bytes, char value) {
+  return bytes.find_first_not_of(value) == std::string_view::npos;
+}
+
+std::string PaddingNote(std::string_view tail) {
+  if (AllBytesAre(tail, '\0')) return " (zero padding)";
+  if (AllBytesAre(tail, '\xff')) return " (0xff padding)";
+  return "";
+}
+
+void AddUnknownFields(RecordKind kind, const std::string& where,
+                      const std::string& bytes,
+                      std::vector<std::string>* findings) {
+  WireReader reader(bytes);
+  WireField field;
+  while (reader.Next(&field)) {
+    const char* known = FieldName(kind, field.number);
+    const std::string number = std::to_string(field.number);
+    if (IsOutOfRangeEnum(kind, field)) {
+      findings->push_back(where + known + ": value " +
+                          std::to_string(static_cast<int64_t>(field.varint)) +
+                          " is out of range, kept as an unknown field");
+    } else if (known != nullptr) {
+      findings->push_back(where + "unknown field " + number + " (" +
+                          WireTypeName(field.type) +
+                          "): the wire type does not match " + known);
+    } else {
+      findings->push_back(where + "unknown field " + number + " (" +
+                          WireTypeName(field.type) + ")");
+    }
+  }
+  if (reader.stop() != WireStop::kEnd) {
+    findings->push_back(where + "unknown-field bytes are malformed at " +
+                        At(reader.offset()));
+  }
+}
+
+}  // namespace
+
+void ParseBlob(const std::string& blob, const std::string& display,
+               FirmwareConfigInfo* info) {
+  if (!info->ParseFromString(blob)) {
+    throw Error(display +
+                ": not a valid configuration: " + DescribeParseFailure(blob));
+  }
+}
+
+std::string DescribeParseFailure(const std::string& blob) {
+  WireReader reader(blob);
+  WireField field;
+  int file_index = 0;
+  while (reader.Next(&field)) {
+    if (field.type != WireType::kLen) continue;
+    std::string where;
+    if (field.number ==
+        FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber) {
+      where = "vendorFirmwareVersions";
+    } else if (field.number == FirmwareConfigInfo::kConfigFilesFieldNumber) {
+      where = "configFiles[" + std::to_string(file_index++) + "]";
+    } else {
+      continue;
+    }
+    WireReader inner(field.value);
+    WireField inner_field;
+    while (inner.Next(&inner_field)) {
+    }
+    if (inner.stop() != WireStop::kEnd) {
+      return where + " at " + At(field.offset) + ": " +
+             DescribeStop(inner.stop()) + " at " +
+             At(OffsetIn(blob, field.value) + inner.offset());
+    }
+  }
+  if (reader.stop() == WireStop::kEnd) {
+    // Every field is well-formed, so the runtime gave up for a reason of its
+    // own, such as groups nested past its recursion limit.
+    return "the protobuf runtime rejects it";
+  }
+  const size_t offset = reader.offset();
+  const size_t rest = blob.size() - offset;
+  if (reader.stop() == WireStop::kTruncated) {
+    return "truncated: the field at " + At(offset) +
+           " is cut short by the end of the data";
+  }
+  FirmwareConfigInfo prefix;
+  if (offset > 0 &&
+      prefix.ParseFromArray(blob.data(), static_cast<int>(offset))) {
+    return "trailing garbage: " + std::to_string(rest) + " bytes at " +
+           At(offset) + " after a valid configuration" +
+           PaddingNote(std::string_view(blob).substr(offset)) +
+           ", starting with " + DescribeStop(reader.stop());
+  }
+  return std::string(DescribeStop(reader.stop())) + " at " + At(offset);
+}
+
+std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
+                                     const std::string& blob) {
+  std::vector<std::string> findings;
+  if (blob.empty()) findings.push_back("holds no fields");
+  AddUnknownFields(RecordKind::kFirmwareConfigInfo, "", info.unknown_fields(),
+                   &findings);
+  if (info.has_vendor_firmware_versions()) {
+    AddUnknownFields(
+        RecordKind::kFirmwareVersionList, "vendorFirmwareVersions: ",
+        info.vendor_firmware_versions().unknown_fields(), &findings);
+  }
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    const ConfigFile& file = info.config_files(i);
+    const std::string where = "configFiles[" + std::to_string(i) + "]: ";
+    AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
+                     &findings);
+    if (!file.has_content()) findings.push_back(where + "has no content");
+  }
+  for (std::string& problem : UnpackNameProblems(info, "manifest.json")) {
+    findings.push_back(std::move(problem));
+  }
+  const std::string repacked = info.SerializeAsString();
+  if (repacked != blob) {
+    size_t first = 0;
+    while (first < repacked.size() && first < blob.size() &&
+           repacked[first] == blob[first]) {
+      ++first;
+    }
+    findings.push_back(
+        "not in canonical form: fields out of order, repeated or not "
+        "minimally encoded, so a repack differs from " +
+        At(first) + " on");
+  }
+  return findings;
+}
+
+std::string DescribeUnknownField(RecordKind kind, const WireField& field,
+                                 size_t max_bytes) {
+  std::string out = "field " + std::to_string(field.number);
+  if (const char* known = FieldName(kind, field.number)) {
+    out += std::string(" (") + known + ")";
+  }
+  out += std::string(", ") + WireTypeName(field.type) + ": ";
+  switch (field.type) {
+    case WireType::kVarint:
+      out += HexBytes(field.value) +
+             " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
+      if (IsOutOfRangeEnum(kind, field)) out += ", out of range";
+      return out;
+    case WireType::kFixed32: {
+      uint32_t value = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(field.value[i]))
+                 << (8 * i);
+      }
+      return out + HexBytes(field.value) + " (= " + std::to_string(value) + ")";
+    }
+    case WireType::kFixed64: {
+      uint64_t value = 0;
+      for (size_t i = 0; i < 8; ++i) {
+        value |= static_cast<uint64_t>(static_cast<uint8_t>(field.value[i]))
+                 << (8 * i);
+      }
+      return out + HexBytes(field.value) + " (= " + std::to_string(value) + ")";
+    }
+    default: {
+      const bool cut = max_bytes > 0 && field.value.size() > max_bytes;
+      out += std::to_string(field.value.size()) + " bytes";
+      if (!field.value.empty()) {
+        out += ": " +
+               HexBytes(cut ? field.value.substr(0, max_bytes) : field.value);
+        if (cut) out += " ...";
+      }
+      return out;
+    }
+  }
+}
+
+}  // namespace fwconfig

@@ -1,0 +1,39 @@
+// blob.h: a blob as the tool sees it: parsed whole or refused with a reason,
+// and what `check` calls unusual about one that parses.
+
+#ifndef VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
+#define VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
+
+#include <string>
+#include <vector>
+
+#include "schema.h"
+
+namespace fwconfig {
+
+// Parses all of `blob` into *info, which must be empty. Throws Error
+// "<display>: not a valid configuration: <reason>" when the runtime refuses
+// it.
+void ParseBlob(const std::string& blob, const std::string& display,
+               FirmwareConfigInfo* info);
+
+// Why the runtime refuses `blob`, located by a walk of its fields: where the
+// bytes stop being fields, whether they are cut short, or whether a valid
+// configuration is followed by trailing garbage.
+std::string DescribeParseFailure(const std::string& blob);
+
+// One line per unusual thing in a blob that parsed into `info`: unknown
+// fields, out-of-range enumeration values, config files without a name or
+// content, duplicate names, names that unpack refuses, and an encoding that
+// a repack would not reproduce.
+std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
+                                     const std::string& blob);
+
+// How an unknown field appears in `show`: "field 9, varint: 05 (= 5)". With
+// max_bytes > 0, longer values are cut to that many bytes.
+std::string DescribeUnknownField(RecordKind kind, const WireField& field,
+                                 size_t max_bytes);
+
+}  // namespace fwconfig
+
+#endif  // VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_

@@ -1,0 +1,282 @@
+// commands.cc: pack, show, unpack and check.
+
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "blob.h"
+#include "error.h"
+#include "files.h"
+#include "manifest.h"
+#include "names.h"
+#include "text.h"
+
+namespace fwconfig {
+namespace {
+
+// How much of a long value `show` prints unless asked for all of it.
+constexpr size_t kShownTextBytes = 64;
+constexpr size_t kShownBinaryBytes = 16;
+constexpr size_t kHexDumpWidth = 16;
+
+void Warn(const std::string& message) {
+  std::cerr << "fwconfig: warning: " << message << '\n';
+}
+
+// The canonical encoding is what pack writes; a blob in another form (fields
+// out of order, repeated, overlong varints) still parses, but a round trip
+// through a manifest cannot give its bytes back.
+void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
+                        const std::string& display) {
+  if (info.SerializeAsString() != blob) {
+    Warn(display +
+         " is not in canonical form; packing its manifest gives other bytes "
+         "with the same content");
+  }
+}
+
+std::string Directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Writes the lines of `show` into one string, so that output reaches the
+// terminal only once everything has been formatted.
+class ShowPrinter {
+ public:
+  explicit ShowPrinter(bool full) : full_(full) {}
+
+  void Line(int indent, const std::string& text) {
+    out_.append(2 * static_cast<size_t>(indent), ' ');
+    out_ += text;
+    out_ += '\n';
+  }
+
+  std::string Short(const std::string& bytes) const {
+    return Quote(bytes, full_ ? 0 : kShownTextBytes);
+  }
+
+  void Content(int indent, const std::string& content) {
+    const std::string size = Plural(content.size(), "byte", "bytes");
+    if (content.empty()) {
+      Line(indent, "content: 0 bytes");
+    } else if (LooksLikeText(content)) {
+      Line(indent, "content: " + size + ", text: " + Short(content));
+    } else if (!full_) {
+      const bool cut = content.size() > kShownBinaryBytes;
+      Line(indent, "content: " + size + ", binary: " +
+                       HexBytes(std::string_view(content).substr(
+                           0, kShownBinaryBytes)) +
+                       (cut ? " ..." : ""));
+    } else {
+      Line(indent, "content: " + size + ", binary:");
+      for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%06zx  ", at);
+        Line(indent + 1, offset + HexBytes(std::string_view(content).substr(
+                                      at, kHexDumpWidth)));
+      }
+    }
+  }
+
+  void UnknownFields(int indent, RecordKind kind, const std::string& bytes) {
+    WireReader reader(bytes);
+    WireField field;
+    while (reader.Next(&field)) {
+      Line(indent,
+           "unknown " + DescribeUnknownField(kind, field,
+                                             full_ ? 0 : kShownBinaryBytes));
+    }
+  }
+
+  const std::string& text() const { return out_; }
+
+ private:
+  bool full_;
+  std::string out_;
+};
+
+std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
+                     const std::string& display, bool full) {
+  ShowPrinter p(full);
+  p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
+  if (blob.empty()) p.Line(0, "(no fields)");
+  if (info.has_config_version()) {
+    p.Line(0, "configVersion: " + std::to_string(info.config_version()));
+  }
+  if (info.has_config_name()) {
+    p.Line(0, "configName: " + p.Short(info.config_name()));
+  }
+  if (info.has_vendor_firmware_versions()) {
+    const FirmwareVersionList& list = info.vendor_firmware_versions();
+    p.Line(0, "vendorFirmwareVersions: " +
+                  Plural(list.versions_size(), "version", "versions"));
+    for (int i = 0; i < list.versions_size(); ++i) {
+      p.Line(1, "versions[" + std::to_string(i) +
+                    "]: " + p.Short(list.versions(i)));
+    }
+    p.UnknownFields(1, RecordKind::kFirmwareVersionList, list.unknown_fields());
+  }
+  if (info.has_release_type()) {
+    p.Line(0,
+           "releaseType: " +
+               wifi::FirmwareConfigInfo_ReleaseType_Name(info.release_type()) +
+               " (" + std::to_string(info.release_type()) + ")");
+  }
+  if (info.has_enabling_method()) {
+    p.Line(0, "enablingMethod: " +
+                  wifi::FirmwareConfigInfo_EnablingMethod_Name(
+                      info.enabling_method()) +
+                  " (" + std::to_string(info.enabling_method()) + ")");
+  }
+  if (info.config_files_size() > 0) {
+    p.Line(0,
+           "configFiles: " + Plural(info.config_files_size(), "file", "files"));
+  }
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    const ConfigFile& file = info.config_files(i);
+    const bool empty = !file.has_name() && !file.has_content() &&
+                       file.unknown_fields().empty();
+    p.Line(1, "configFiles[" + std::to_string(i) +
+                  "]:" + (empty ? " (no fields)" : ""));
+    if (file.has_name()) p.Line(2, "name: " + p.Short(file.name()));
+    if (file.has_content()) p.Content(2, file.content());
+    p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
+  }
+  p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
+  return p.text();
+}
+
+}  // namespace
+
+int Pack(const PackOptions& options) {
+  if (options.output == "-" && isatty(STDOUT_FILENO) && !options.force) {
+    throw Error(
+        "refusing to write a binary blob to a terminal (use -o FILE, or "
+        "--force)");
+  }
+  CheckOutputFree(options.output, options.force);
+  const std::string text = ReadInput(options.manifest);
+  const std::string base_dir =
+      options.manifest == "-" ? "" : Directory(options.manifest);
+  FirmwareConfigInfo info;
+  ReadManifest(text, DisplayInput(options.manifest), base_dir, &info);
+  std::string blob;
+  if (!info.SerializeToString(&blob)) {
+    throw Error(DisplayInput(options.manifest) +
+                ": the configuration is too large to encode (2 GiB at most)");
+  }
+  WriteOutput(options.output, blob, options.force);
+  return kExitOk;
+}
+
+int Show(const ShowOptions& options) {
+  const std::string display = DisplayInput(options.blob);
+  const std::string blob = ReadInput(options.blob);
+  FirmwareConfigInfo info;
+  ParseBlob(blob, display, &info);
+  if (options.json) {
+    WriteOutput("-", ManifestText(WriteManifest(info, ContentForm::kInline)),
+                /*force=*/true);
+    WarnIfNotCanonical(info, blob, display);
+  } else {
+    WriteOutput("-", ShowText(info, blob, display, options.full),
+                /*force=*/true);
+  }
+  return kExitOk;
+}
+
+int Unpack(const UnpackOptions& options) {
+  const std::string display = DisplayInput(options.blob);
+  const std::string blob = ReadInput(options.blob);
+  FirmwareConfigInfo info;
+  ParseBlob(blob, display, &info);
+
+  // Every name is judged before anything is written, so a refused blob
+  // leaves the directory as it was.
+  const std::vector<std::string> problems =
+      UnpackNameProblems(info, options.manifest_name);
+  if (!problems.empty()) {
+    std::string more;
+    if (problems.size() > 1) {
+      more = " (and " +
+             Plural(problems.size() - 1, "more problem", "more problems") + ")";
+    }
+    throw Error(display + ": cannot unpack " + problems.front() + more);
+  }
+
+  const OutputTree tree(options.directory, options.force);
+  const auto entry = [](int i) {
+    return "configFiles[" + std::to_string(i) + "]: ";
+  };
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    if (!info.config_files(i).has_content()) continue;
+    try {
+      tree.CheckWritable(info.config_files(i).name());
+    } catch (const Error& e) {
+      throw Error(entry(i) + e.what());
+    }
+  }
+  tree.CheckWritable(options.manifest_name);
+
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    const ConfigFile& file = info.config_files(i);
+    if (!file.has_content()) continue;
+    try {
+      tree.Write(file.name(), file.content());
+    } catch (const Error& e) {
+      throw Error(entry(i) + e.what());
+    }
+    if (options.verbose) std::cout << file.name() << '\n';
+  }
+  tree.Write(options.manifest_name,
+             ManifestText(WriteManifest(info, ContentForm::kFiles)));
+  if (options.verbose) std::cout << options.manifest_name << '\n';
+  WarnIfNotCanonical(info, blob, display);
+  return kExitOk;
+}
+
+int Check(const CheckOptions& options) {
+  int status = kExitOk;
+  for (const std::string& path : options.blobs) {
+    const std::string display = DisplayInput(path);
+    FirmwareConfigInfo info;
+    std::string blob;
+    try {
+      blob = ReadInput(path);
+      ParseBlob(blob, display, &info);
+    } catch (const Error& e) {
+      std::cout.flush();
+      std::cerr << "fwconfig: " << e.what() << '\n';
+      status = kExitFailure;
+      continue;
+    }
+    const std::vector<std::string> findings = FindUnusual(info, blob);
+    std::string report;
+    for (const std::string& finding : findings) {
+      report += display + ": " + finding + "\n";
+    }
+    report += display + ": valid configuration (" +
+              Plural(blob.size(), "byte", "bytes") + ", " +
+              Plural(info.config_files_size(), "config file", "config files") +
+              ")";
+    if (!findings.empty()) {
+      report += ", " + Plural(findings.size(), "finding", "findings");
+    }
+    std::cout << report << '\n';
+    if (options.strict && !findings.empty()) status = kExitFailure;
+  }
+  std::cout.flush();
+  if (!std::cout) throw Error("cannot write <stdout>");
+  return status;
+}
+
+}  // namespace fwconfig

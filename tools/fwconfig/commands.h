@@ -1,0 +1,43 @@
+// commands.h: the four subcommands, each given its parsed command line and
+// returning the exit status. Failures are thrown as Error.
+
+#ifndef VANTOR_WIFI_TOOLS_FWCONFIG_COMMANDS_H_
+#define VANTOR_WIFI_TOOLS_FWCONFIG_COMMANDS_H_
+
+#include <string>
+#include <vector>
+
+namespace fwconfig {
+
+struct PackOptions {
+  std::string manifest;  // "-" for standard input
+  std::string output;    // "-" for standard output
+  bool force = false;
+};
+int Pack(const PackOptions& options);
+
+struct ShowOptions {
+  std::string blob;
+  bool json = false;
+  bool full = false;  // no shortening of long values
+};
+int Show(const ShowOptions& options);
+
+struct UnpackOptions {
+  std::string blob;
+  std::string directory;
+  std::string manifest_name = "manifest.json";
+  bool force = false;
+  bool verbose = false;
+};
+int Unpack(const UnpackOptions& options);
+
+struct CheckOptions {
+  std::vector<std::string> blobs;
+  bool strict = false;  // a finding fails the check too
+};
+int Check(const CheckOptions& options);
+
+}  // namespace fwconfig
+
+#endif  // VANTOR_WIFI_TOOLS_FWCONFIG_COMMANDS_H_

@@ -1,0 +1,385 @@
+// fwconfig: pack, inspect and unpack WiFi firmware configuration blobs.
+//
+// main.cc holds the command line: the subcommands, their options, the help
+// texts and the exit statuses. The work itself is in commands.cc.
+
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "error.h"
+#include "names.h"
+
+#ifndef FWCONFIG_VERSION
+#error "FWCONFIG_VERSION must be defined by the build"
+#endif
+
+namespace fwconfig {
+namespace {
+
+constexpr char kMainHelp[] = R"(Usage: fwconfig COMMAND [OPTIONS] [ARGS]
+
+Pack, inspect and unpack WiFi firmware configuration blobs.
+
+Commands:
+  pack MANIFEST -o BLOB   build a blob from a JSON manifest
+  show BLOB [--json]      print a blob field by field, or as a manifest
+  unpack BLOB -d DIR      write a blob's config files and manifest.json to DIR
+  check BLOB...           report what is unusual in blobs
+
+Options:
+  -h, --help              show this help; 'fwconfig COMMAND --help' for a command
+      --version           print the version
+
+A BLOB or MANIFEST of '-' is standard input; '-o -' writes standard output.
+
+Exit status: 0 on success, 1 when an input is bad, a file cannot be read or
+written, or a check fails, 2 on bad usage.
+)";
+
+constexpr char kPackHelp[] = R"(Usage: fwconfig pack MANIFEST -o BLOB [--force]
+
+Build a configuration blob from a JSON manifest ('-' for standard input).
+
+Options:
+  -o, --output BLOB   where to write the blob; '-' for standard output
+  -f, --force         replace BLOB if it exists; allow a blob on a terminal
+  -h, --help          show this help
+
+The manifest is a JSON object in protobuf's JSON mapping of the schema. Every
+field is optional, and a field that is given is written even when it holds
+its default:
+
+  {
+    "configVersion": 3,
+    "configName": "eu-retail",
+    "vendorFirmwareVersions": {"versions": ["7.45.100", "7.45.101"]},
+    "releaseType": "OTA",
+    "enablingMethod": "RESET_WIFI",
+    "configFiles": [
+      {"name": "country.conf", "content": "ccode=EU\n"},
+      {"name": "cal.bin", "contentBase64": "AAECAw=="},
+      {"name": "nvram.txt", "contentFile": "nvram.txt"}
+    ]
+  }
+
+releaseType is PRODUCT or OTA; enablingMethod is UNSPECIFIED, RESET_MODEM or
+RESET_WIFI (their numbers are accepted too). The schema's own field names
+(config_version, config_files, ...) are accepted as well. A string whose bytes
+are not UTF-8 is given in base64 as <field>Base64: configNameBase64,
+versionsBase64, nameBase64, contentBase64. contentFile is read relative to the
+manifest's directory (the current one for standard input). An
+unknownFieldsBase64 member, which show --json writes for fields the schema
+does not know, puts those bytes back into its record.
+
+The blob goes to a temporary file that is renamed into place, so a failure
+never leaves a partial blob, and an existing BLOB stays unless --force.
+)";
+
+constexpr char kShowHelp[] = R"(Usage: fwconfig show BLOB [--json] [--full]
+
+Print a configuration blob ('-' for standard input).
+
+Options:
+      --json   print the blob as a manifest that 'fwconfig pack' turns back
+               into the same bytes (for a blob in canonical form)
+      --full   print long values whole instead of shortened
+  -h, --help   show this help
+
+Without --json, each present field is printed with enumeration names, the
+size and a shortened view of every content (text quoted with C escapes,
+binary as hex), and each unknown field as its number, wire type and bytes.
+
+With --json, fields the schema does not know are kept as unknownFieldsBase64;
+a blob that is not in canonical form (fields out of order or repeated) gets
+a warning, since packing the JSON gives the canonical bytes instead.
+)";
+
+constexpr char kUnpackHelp[] =
+    R"(Usage: fwconfig unpack BLOB -d DIR [--force] [--manifest NAME] [-v]
+
+Write every config file of a blob ('-' for standard input) to a file under
+DIR named by its name, and a manifest that 'fwconfig pack' turns back into
+the same blob.
+
+Options:
+  -d, --directory DIR   where to write; created when missing
+  -m, --manifest NAME   the manifest's file name in DIR (manifest.json)
+  -f, --force           replace files that exist
+  -v, --verbose         list the files written
+  -h, --help            show this help
+
+Names come from the blob and are checked before anything is written: a name
+that is missing, empty, absolute, not UTF-8, holds a control character, a
+'..' or '.' component or an empty one, or names a file twice (or the
+manifest) is refused, naming the entry. A name with '/' goes to a
+subdirectory. No symbolic link below DIR is followed, and each file is
+written to a temporary name and renamed into place.
+)";
+
+constexpr char kCheckHelp[] = R"(Usage: fwconfig check BLOB... [--strict]
+
+Parse configuration blobs ('-' for standard input) and report, one line each,
+what is unusual: unknown fields, out-of-range enumeration values (which a
+parse keeps as unknown fields), config files without a name or content,
+duplicate names and names that unpack would refuse, and an encoding that is
+not canonical.
+
+Options:
+      --strict   fail the check when anything unusual is found
+  -h, --help     show this help
+
+A blob that does not parse fails the check, with the reason and offset: bytes
+cut short, or trailing garbage after a valid configuration (such as padding).
+Trailing bytes that happen to form well-formed fields cannot be told from
+fields of a newer schema: they parse, and are reported as unknown fields.
+
+Exit status: 0 when every blob parses (and, with --strict, nothing unusual
+was found), 1 otherwise, 2 on bad usage.
+)";
+
+struct Command {
+  const char* name;
+  const char* help;
+};
+
+constexpr Command kCommands[] = {
+    {"pack", kPackHelp},
+    {"show", kShowHelp},
+    {"unpack", kUnpackHelp},
+    {"check", kCheckHelp},
+};
+
+struct OptionSpec {
+  const char* long_name;
+  char short_name;  // 0 for none
+  bool takes_value;
+};
+
+// A subcommand's command line: options in any order among the arguments,
+// "--name=value", "--name value", "-xvalue", "-x value" and bundled short
+// flags, "--" to end options, and "-" as an argument.
+class Arguments {
+ public:
+  Arguments(const std::string& command, const std::vector<OptionSpec>& specs,
+            const std::vector<std::string>& args)
+      : command_(command), specs_(specs) {
+    specs_.push_back({"help", 'h', false});
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (arg == "--") {
+        positional_.insert(positional_.end(), args.begin() + i + 1, args.end());
+        return;
+      }
+      if (arg.size() < 2 || arg[0] != '-') {
+        positional_.push_back(arg);
+      } else if (arg[1] == '-') {
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals - 2);
+        const OptionSpec& spec = Find(name, "--" + name);
+        if (spec.takes_value) {
+          if (equals != std::string::npos) {
+            Set(spec, arg.substr(equals + 1));
+          } else if (i + 1 < args.size()) {
+            Set(spec, args[++i]);
+          } else {
+            Fail("option --" + name + " needs a value");
+          }
+        } else if (equals != std::string::npos) {
+          Fail("option --" + name + " takes no value");
+        } else {
+          Set(spec, "");
+        }
+      } else {
+        for (size_t j = 1; j < arg.size(); ++j) {
+          const OptionSpec& spec = Find(arg[j]);
+          if (!spec.takes_value) {
+            Set(spec, "");
+            continue;
+          }
+          if (j + 1 < arg.size()) {
+            Set(spec, arg.substr(j + 1));
+          } else if (i + 1 < args.size()) {
+            Set(spec, args[++i]);
+          } else {
+            Fail(std::string("option -") + arg[j] + " needs a value");
+          }
+          break;
+        }
+      }
+    }
+  }
+
+  bool Has(const char* name) const { return values_.count(name) != 0; }
+  std::string Value(const char* name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? "" : it->second;
+  }
+  const std::vector<std::string>& positional() const { return positional_; }
+
+  // The one positional argument, called `what` in the message when missing.
+  std::string Single(const char* what) const {
+    if (positional_.empty()) Fail(std::string("missing ") + what);
+    if (positional_.size() > 1) {
+      Fail("unexpected argument '" + positional_[1] + "'");
+    }
+    return positional_[0];
+  }
+
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw UsageError(command_, message);
+  }
+
+ private:
+  const OptionSpec& Find(const std::string& name, const std::string& shown) {
+    for (const OptionSpec& spec : specs_) {
+      if (name == spec.long_name) return spec;
+    }
+    Fail("unknown option '" + shown + "'");
+  }
+  const OptionSpec& Find(char short_name) {
+    for (const OptionSpec& spec : specs_) {
+      if (short_name == spec.short_name) return spec;
+    }
+    Fail(std::string("unknown option '-") + short_name + "'");
+  }
+  void Set(const OptionSpec& spec, const std::string& value) {
+    if (!values_.emplace(spec.long_name, value).second) {
+      Fail(std::string("option --") + spec.long_name + " given twice");
+    }
+  }
+
+  std::string command_;
+  std::vector<OptionSpec> specs_;
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> positional_;
+};
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+// Runs subcommand `name` on `args`, the words after it.
+int RunCommand(const Command& command, const std::vector<std::string>& args) {
+  const std::string name = command.name;
+  // --help wins over everything else on the line, as people expect when
+  // they add it to a command that went wrong.
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") {
+      std::cout << command.help;
+      return kExitOk;
+    }
+  }
+  if (name == "pack") {
+    const Arguments a(name, {{"output", 'o', true}, {"force", 'f', false}},
+                      args);
+    PackOptions options;
+    options.manifest = a.Single("MANIFEST");
+    if (!a.Has("output")) a.Fail("missing -o BLOB");
+    options.output = a.Value("output");
+    if (options.output.empty()) a.Fail("-o needs a file name");
+    options.force = a.Has("force");
+    return Pack(options);
+  }
+  if (name == "show") {
+    const Arguments a(name, {{"json", 0, false}, {"full", 0, false}}, args);
+    ShowOptions options;
+    options.blob = a.Single("BLOB");
+    options.json = a.Has("json");
+    options.full = a.Has("full");
+    return Show(options);
+  }
+  if (name == "unpack") {
+    const Arguments a(name,
+                      {{"directory", 'd', true},
+                       {"manifest", 'm', true},
+                       {"force", 'f', false},
+                       {"verbose", 'v', false}},
+                      args);
+    UnpackOptions options;
+    options.blob = a.Single("BLOB");
+    if (!a.Has("directory")) a.Fail("missing -d DIR");
+    options.directory = a.Value("directory");
+    if (options.directory.empty()) a.Fail("-d needs a directory");
+    if (a.Has("manifest")) {
+      options.manifest_name = a.Value("manifest");
+      if (!UnsafeNameReason(options.manifest_name).empty() ||
+          options.manifest_name.find('/') != std::string::npos) {
+        a.Fail("--manifest needs a plain file name");
+      }
+    }
+    options.force = a.Has("force");
+    options.verbose = a.Has("verbose");
+    return Unpack(options);
+  }
+  const Arguments a(name, {{"strict", 0, false}}, args);
+  CheckOptions options;
+  options.blobs = a.positional();
+  if (options.blobs.empty()) a.Fail("missing BLOB");
+  options.strict = a.Has("strict");
+  return Check(options);
+}
+
+int Main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  try {
+    if (words.empty()) {
+      std::cerr << kMainHelp;
+      return kExitUsage;
+    }
+    const std::string& first = words[0];
+    if (first == "-h" || first == "--help") {
+      std::cout << kMainHelp;
+      return kExitOk;
+    }
+    if (first == "--version") {
+      std::cout << "fwconfig " FWCONFIG_VERSION "\n";
+      return kExitOk;
+    }
+    if (first == "help") {
+      if (words.size() == 1) {
+        std::cout << kMainHelp;
+        return kExitOk;
+      }
+      const Command* command = FindCommand(words[1]);
+      if (command == nullptr) {
+        throw UsageError("", "unknown command '" + words[1] + "'");
+      }
+      std::cout << command->help;
+      return kExitOk;
+    }
+    const Command* command = FindCommand(first);
+    if (command == nullptr) {
+      throw UsageError("", first[0] == '-' ? "unknown option '" + first + "'"
+                                           : "unknown command '" + first + "'");
+    }
+    return RunCommand(*command,
+                      std::vector<std::string>(words.begin() + 1, words.end()));
+  } catch (const UsageError& e) {
+    const std::string prefix =
+        e.command().empty() ? "fwconfig" : "fwconfig " + e.command();
+    std::cerr << prefix << ": " << e.what() << "\nTry '" << prefix
+              << " --help' for more information.\n";
+    return kExitUsage;
+  } catch (const Error& e) {
+    std::cout.flush();
+    std::cerr << "fwconfig: " << e.what() << '\n';
+    return kExitFailure;
+  } catch (const std::exception& e) {
+    std::cerr << "fwconfig: internal error: " << e.what() << '\n';
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+}  // namespace fwconfig
+
+int main(int argc, char** argv) { return fwconfig::Main(argc, argv); }

@@ -1,0 +1,48 @@
+// manifest.h: the JSON form of a configuration, which `pack` reads and
+// `show --json` and `unpack` write.
+//
+// It follows protobuf's JSON mapping for the schema: lowerCamelCase names
+// (the schema's own names accepted too), enumeration values by name (their
+// numbers accepted too), configVersion as a number (a decimal string
+// accepted too), absent fields left out and present ones written even when
+// they hold their default, since presence decides the bytes. Three additions
+// make the mapping carry everything a blob holds:
+//   - a string that is not UTF-8 is written as "<field>Base64" (configName,
+//     versions, name, content); "contentFile" names a file whose bytes are
+//     the content, relative to the manifest;
+//   - "unknownFieldsBase64" in any record holds its unknown-field bytes,
+//     which a repack puts back after the known fields.
+
+#ifndef VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
+#define VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "schema.h"
+
+namespace fwconfig {
+
+// Fills the empty *info from manifest `text`. `display` names the manifest in
+// errors, which read "<display>: <JSON path>: <what was expected>";
+// contentFile paths are relative to `base_dir` (empty for the current
+// directory). Throws Error.
+void ReadManifest(const std::string& text, const std::string& display,
+                  const std::string& base_dir, FirmwareConfigInfo* info);
+
+enum class ContentForm {
+  kInline,  // "content" or "contentBase64"
+  kFiles,   // "contentFile": the entry's name, for unpack
+};
+
+// The manifest that ReadManifest turns back into `info`: serialising the
+// result gives the same bytes as serialising `info`.
+nlohmann::ordered_json WriteManifest(const FirmwareConfigInfo& info,
+                                     ContentForm form);
+
+// Two-space indented JSON and a final newline.
+std::string ManifestText(const nlohmann::ordered_json& manifest);
+
+}  // namespace fwconfig
+
+#endif  // VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_

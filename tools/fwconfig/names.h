@@ -1,0 +1,30 @@
+// names.h: which config file names `unpack` may turn into files. Names come
+// from blobs that may be hostile, so a name must stay a plain relative path
+// inside the unpack directory; `check` reports the same refusals ahead.
+
+#ifndef VANTOR_WIFI_TOOLS_FWCONFIG_NAMES_H_
+#define VANTOR_WIFI_TOOLS_FWCONFIG_NAMES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schema.h"
+
+namespace fwconfig {
+
+// Why `name` cannot be a file under the unpack directory ("is absolute",
+// "contains a '..' component", ...), or the empty string when it can. A
+// name may hold '/' to place the file in a subdirectory.
+std::string UnsafeNameReason(std::string_view name);
+
+// One line per config file of `info` that unpack cannot write, each naming
+// the entry ("configFiles[2]: name \"../x\" contains a '..' component"):
+// no name, an unsafe name, a name used twice, a name that another one needs
+// as a directory, or the name of the manifest, `manifest_name`.
+std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
+                                            const std::string& manifest_name);
+
+}  // namespace fwconfig
+
+#endif  // VANTOR_WIFI_TOOLS_FWCONFIG_NAMES_H_

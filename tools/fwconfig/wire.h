@@ -1,0 +1,91 @@
+// wire.h: a small reader of the protobuf wire format, for looking at bytes
+// that the records do not interpret: the unknown-field bytes of a record, and
+// a blob that failed to parse, to say where and why it stopped.
+//
+// It reads exactly the shapes that the runtime's unknown-field parser keeps
+// (varint, fixed64, length-delimited, groups with matching end, fixed32), and
+// stops where that parser would fail or end the record: a zero key, a stray
+// end-group key, field number 0, wire type 6 or 7, a malformed varint or a
+// value that runs past the end.
+
+#ifndef VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
+#define VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fwconfig {
+
+enum class WireType : uint8_t {
+  kVarint = 0,      // int32, enums
+  kFixed64 = 1,     // no field of the schema
+  kLen = 2,         // strings and nested records
+  kStartGroup = 3,  // no field of the schema; kept as an unknown group
+  kEndGroup = 4,    // closes a group; ends the record anywhere else
+  kFixed32 = 5,     // no field of the schema
+};
+
+// Name as shown to people: "varint", "fixed64", "len", "group", "fixed32".
+const char* WireTypeName(WireType type);
+
+struct WireField {
+  uint32_t number = 0;
+  WireType type = WireType::kVarint;
+  size_t offset = 0;       // of the key, from the start of the reader's data
+  uint64_t varint = 0;     // the value of a varint field
+  std::string_view value;  // varint bytes, fixed bytes, len payload, or the
+                           // group's body without its end key
+};
+
+// Why a reader stopped.
+enum class WireStop {
+  kEnd,          // all bytes read
+  kZeroTag,      // a key of 0
+  kEndGroup,     // an end-group key outside a group
+  kBadKey,       // a key varint longer than 5 bytes or wider than 32 bits
+  kFieldZero,    // field number 0
+  kBadWireType,  // wire type 6 or 7
+  kBadVarint,    // a value varint longer than 10 bytes
+  kTruncated,    // a key or value that runs past the end
+  kBadGroup,     // a group closed by another field's end key
+  kTooDeep,      // groups nested deeper than the runtime allows
+};
+
+// One line saying what a stop means, e.g. "a zero key".
+const char* DescribeStop(WireStop stop);
+
+class WireReader {
+ public:
+  explicit WireReader(std::string_view data) : data_(data) {}
+
+  // Reads the next field into *field. Returns false at the end of the data or
+  // at a problem; stop() and offset() then say which and where.
+  bool Next(WireField* field);
+
+  WireStop stop() const { return stop_; }
+  // The offset of the next unread byte, or of the field where it stopped.
+  size_t offset() const { return pos_; }
+
+ private:
+  bool ReadKey(uint32_t* key);
+  bool ReadVarint(uint64_t* value);
+  bool SkipGroup(uint32_t number, int depth, size_t* end_key_offset);
+  bool Fail(WireStop stop);
+
+  std::string_view data_;
+  size_t pos_ = 0;
+  WireStop stop_ = WireStop::kEnd;
+};
+
+// True when `data` is a sequence of whole fields that the runtime would keep
+// as unknown-field bytes.
+bool IsWellFormed(std::string_view data);
+
+// Lower-case hex bytes separated by blanks, e.g. "0a 03 61".
+std::string HexBytes(std::string_view bytes);
+
+}  // namespace fwconfig
+
+#endif  // VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
