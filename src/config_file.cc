@@ -73,12 +73,7 @@ void ConfigFile::Clear() {
 }
 
 void ConfigFile::MergeFrom(const ConfigFile& from) {
-  if (&from == this) {
-    // Appending the unknown-field bytes to themselves must read a copy.
-    const ConfigFile copy(from);
-    MergeFrom(copy);
-    return;
-  }
+  if (&from == this) return MergeCopyOfSelf(this);
   const uint32_t has_bits = from._impl_._has_bits_;
   if (has_bits & kHasAnyString) {
     pb::Arena* arena = GetArenaForAllocation();
@@ -93,11 +88,7 @@ void ConfigFile::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
   MergeFrom(static_cast<const ConfigFile&>(from));
 }
 
-void ConfigFile::CopyFrom(const ConfigFile& from) {
-  if (&from == this) return;
-  Clear();
-  MergeFrom(from);
-}
+void ConfigFile::CopyFrom(const ConfigFile& from) { CopyRecord(from, this); }
 
 void ConfigFile::InternalSwap(ConfigFile* other) {
   pb::Arena* lhs_arena = GetArenaForAllocation();

@@ -168,13 +168,7 @@ void FirmwareConfigInfo::Clear() {
 }
 
 void FirmwareConfigInfo::MergeFrom(const FirmwareConfigInfo& from) {
-  if (&from == this) {
-    // The list appends read the source while they grow this record's
-    // element blocks, so merge from a copy.
-    const FirmwareConfigInfo copy(from);
-    MergeFrom(copy);
-    return;
-  }
+  if (&from == this) return MergeCopyOfSelf(this);
   _impl_.config_files_.MergeFrom(from._impl_.config_files_);
   const uint32_t has_bits = from._impl_._has_bits_;
   if (has_bits & kHasAnySingular) {
@@ -204,9 +198,7 @@ void FirmwareConfigInfo::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
 }
 
 void FirmwareConfigInfo::CopyFrom(const FirmwareConfigInfo& from) {
-  if (&from == this) return;
-  Clear();
-  MergeFrom(from);
+  CopyRecord(from, this);
 }
 
 void FirmwareConfigInfo::InternalSwap(FirmwareConfigInfo* other) {

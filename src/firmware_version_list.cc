@@ -57,13 +57,7 @@ void FirmwareVersionList::Clear() {
 }
 
 void FirmwareVersionList::MergeFrom(const FirmwareVersionList& from) {
-  if (&from == this) {
-    // The list append reads the source while it grows this record's element
-    // block, so merge from a copy.
-    const FirmwareVersionList copy(from);
-    MergeFrom(copy);
-    return;
-  }
+  if (&from == this) return MergeCopyOfSelf(this);
   _impl_.versions_.MergeFrom(from._impl_.versions_);
   _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
 }
@@ -73,9 +67,7 @@ void FirmwareVersionList::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
 }
 
 void FirmwareVersionList::CopyFrom(const FirmwareVersionList& from) {
-  if (&from == this) return;
-  Clear();
-  MergeFrom(from);
+  CopyRecord(from, this);
 }
 
 void FirmwareVersionList::InternalSwap(FirmwareVersionList* other) {

@@ -117,6 +117,24 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
       tag, meta->mutable_unknown_fields<std::string>(), ptr, ctx);
 }
 
+// CopyFrom of every record: nothing for the record itself, otherwise Clear
+// (which keeps every allocation for reuse) and then MergeFrom.
+template <typename Record>
+void CopyRecord(const Record& from, Record* to) {
+  if (&from == to) return;
+  to->Clear();
+  to->MergeFrom(from);
+}
+
+// Merging a record into itself merges a copy of it instead: the runtime's
+// list append reads the source while it grows the destination's element
+// block, and the unknown-field bytes would be appended to themselves.
+template <typename Record>
+void MergeCopyOfSelf(Record* record) {
+  const Record copy(*record);
+  record->MergeFrom(copy);
+}
+
 }  // namespace record_util
 }  // namespace wifi
 }  // namespace tirel
