@@ -165,10 +165,10 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
   if (const char* known = FieldName(kind, field.number)) {
     out += std::string(" (") + known + ")";
   }
-  out += std::string(", ") + WireTypeName(field.type) + ": ";
+  out += std::string(", ") + WireTypeName(field.type);
   switch (field.type) {
     case WireType::kVarint:
-      out += HexBytes(field.value) +
+      out += ": " + HexBytes(field.value) +
              " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
       if (IsOutOfRangeEnum(kind, field)) out += ", out of range";
       return out;
@@ -178,7 +178,8 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
         value |= static_cast<uint32_t>(static_cast<uint8_t>(field.value[i]))
                  << (8 * i);
       }
-      return out + HexBytes(field.value) + " (= " + std::to_string(value) + ")";
+      return out + ": " + HexBytes(field.value) +
+             " (= " + std::to_string(value) + ")";
     }
     case WireType::kFixed64: {
       uint64_t value = 0;
@@ -186,11 +187,12 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
         value |= static_cast<uint64_t>(static_cast<uint8_t>(field.value[i]))
                  << (8 * i);
       }
-      return out + HexBytes(field.value) + " (= " + std::to_string(value) + ")";
+      return out + ": " + HexBytes(field.value) +
+             " (= " + std::to_string(value) + ")";
     }
     default: {
       const bool cut = max_bytes > 0 && field.value.size() > max_bytes;
-      out += std::to_string(field.value.size()) + " bytes";
+      out += ", " + std::to_string(field.value.size()) + " bytes";
       if (!field.value.empty()) {
         out += ": " +
                HexBytes(cut ? field.value.substr(0, max_bytes) : field.value);

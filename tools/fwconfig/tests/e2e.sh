@@ -1,0 +1,583 @@
+#!/usr/bin/env bash
+# End-to-end tests of the fwconfig executable, one group of cases per run.
+#
+#   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
+#
+# GROUP is roundtrip, errors, unpack or inspect. FWCONFIG is the built tool,
+# run through EMULATOR (qemu-aarch64 -L ...) in the cross build. PROTOC, when
+# it is an executable, encodes text-format records as an independent oracle
+# for the bytes that pack writes. Blobs that pack cannot make (unknown
+# fields, out-of-range values, broken encodings) are written byte by byte.
+set -uo pipefail
+
+group=$1
+fwconfig=$(realpath "$2")
+schema=$(realpath "$3")
+protoc=$4
+shift 4
+emulator=("$@")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/fwconfig-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+passed=0
+failed=0
+status=0
+
+# run ARGS...: runs fwconfig with standard input as given; leaves the exit
+# status in $status and the output in out and err.
+run() {
+  "${emulator[@]}" "$fwconfig" "$@" >out 2>err
+  status=$?
+}
+
+pass() { passed=$((passed + 1)); }
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL: $*" >&2
+  sed 's/^/    stderr: /' err >&2 2>/dev/null
+}
+
+# expect NAME STATUS ARGS...: runs fwconfig and checks its exit status.
+expect() {
+  local name=$1 want=$2
+  shift 2
+  run "$@"
+  if [[ $status == "$want" ]]; then pass; else fail "$name: exit $status, want $want"; fi
+}
+
+# err_is NAME TEXT: the last run printed exactly the one line "fwconfig: TEXT"
+# on standard error.
+err_is() {
+  local want="fwconfig: $2"
+  if [[ $(cat err) == "$want" ]]; then pass; else fail "$1: stderr is not '$want'"; fi
+}
+err_has() { if grep -qF -- "$2" err; then pass; else fail "$1: stderr lacks '$2'"; fi; }
+out_has() { if grep -qF -- "$2" out; then pass; else fail "$1: stdout lacks '$2'"; fi; }
+out_lacks() { if grep -qF -- "$2" out; then fail "$1: stdout has '$2'"; else pass; fi; }
+one_line_err() {
+  if [[ $(wc -l <err) == 1 ]]; then pass; else fail "$1: stderr is not one line"; fi
+}
+same() { if cmp -s "$2" "$3"; then pass; else fail "$1: $2 and $3 differ"; fi; }
+absent() { if [[ ! -e $2 && ! -L $2 ]]; then pass; else fail "$1: $2 exists"; fi; }
+# hex FILE: the bytes of FILE as one line of lower-case hex pairs.
+hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+bytes_are() {
+  local got
+  got=$(hex "$2")
+  if [[ $got == "$3" ]]; then pass; else fail "$1: bytes are '$got', want '$3'"; fi
+}
+# empty_dir NAME DIR: DIR holds nothing (no stray temporary file either).
+empty_dir() {
+  if [[ -z $(ls -A "$2" 2>/dev/null) ]]; then pass; else fail "$1: $2 is not empty: $(ls -A "$2")"; fi
+}
+
+# oracle NAME BLOB TEXTPROTO: protoc encodes TEXTPROTO to the bytes of BLOB.
+oracle() {
+  [[ -x $protoc ]] || return 0
+  if ! "$protoc" --encode=com.vantor.wireless.pellmar.tirel.wifi.FirmwareConfigInfo \
+      -I "$(dirname "$schema")" "$(basename "$schema")" <"$3" >oracle.bin 2>/dev/null; then
+    fail "$1: protoc could not encode $3"
+    return
+  fi
+  same "$1 (protoc oracle)" oracle.bin "$2"
+}
+
+# pack_ok NAME MANIFEST BLOB: packs and expects success.
+pack_ok() {
+  expect "$1: pack" 0 pack "$2" -o "$3"
+}
+
+# roundtrip NAME BLOB: show --json then pack, and unpack then pack, both give
+# BLOB's bytes back.
+roundtrip() {
+  local name=$1 blob=$2
+  expect "$name: show --json" 0 show "$blob" --json
+  cp out "$name.json"
+  expect "$name: pack json" 0 pack "$name.json" -o "$name.repacked.bin"
+  same "$name: show --json, pack" "$blob" "$name.repacked.bin"
+  rm -rf "$name.dir"
+  expect "$name: unpack" 0 unpack "$blob" -d "$name.dir"
+  expect "$name: pack unpacked" 0 pack "$name.dir/manifest.json" -o "$name.unpacked.bin"
+  same "$name: unpack, pack" "$blob" "$name.unpacked.bin"
+}
+
+# ------------------------------------------------------------- round trips --
+group_roundtrip() {
+  mkdir -p m
+  printf '\x00\x01\x02\xff\xfe\x80binary\x00' >m/cal.bin
+  : >m/empty.txt
+  printf 'ccode=EU\n' >m/country.conf
+  cat >m/full.json <<'EOF'
+{
+  "configVersion": -7,
+  "configName": "",
+  "vendorFirmwareVersions": {"versions": ["7.45.100", "", "ünïcødé 😀"]},
+  "releaseType": "PRODUCT",
+  "enablingMethod": "UNSPECIFIED",
+  "configFiles": [
+    {"name": "cal.bin", "contentFile": "cal.bin"},
+    {"name": "empty.txt", "contentFile": "empty.txt"},
+    {"name": "inline.txt", "content": "a\u0000b\n\"quoted\" é"},
+    {"name": "b64.bin", "contentBase64": "AP8Q"},
+    {"name": "sub/dir/country.conf", "contentFile": "country.conf"},
+    {"name": "no-content"},
+    {"content": ""},
+    {}
+  ]
+}
+EOF
+  cat >m/full.txt <<'EOF'
+config_version: -7
+config_name: ""
+vendor_firmware_versions { versions: "7.45.100" versions: "" versions: "ünïcødé 😀" }
+release_type: PRODUCT
+enabling_method: UNSPECIFIED
+config_files { name: "cal.bin" content: "\000\001\002\377\376\200binary\000" }
+config_files { name: "empty.txt" content: "" }
+config_files { name: "inline.txt" content: "a\000b\n\"quoted\" é" }
+config_files { name: "b64.bin" content: "\000\377\020" }
+config_files { name: "sub/dir/country.conf" content: "ccode=EU\n" }
+config_files { name: "no-content" }
+config_files { content: "" }
+config_files { }
+EOF
+  pack_ok full m/full.json full.bin
+  oracle full full.bin m/full.txt
+  expect "full: show --json" 0 show full.bin --json
+  out_has "binary content as base64" '"contentBase64": "AAEC//6AYmluYXJ5AA=="'
+  out_has "empty name kept" '"configName": ""'
+  out_has "default enum kept" '"releaseType": "PRODUCT"'
+  out_has "default enum kept" '"enablingMethod": "UNSPECIFIED"'
+  out_has "empty content kept" '"content": ""'
+  # The unpack of full.bin refuses the entries without a name; drop them for
+  # the unpack round trip and keep them for the JSON one.
+  expect "full: show --json again" 0 show full.bin --json
+  cp out full.json
+  expect "full: pack json" 0 pack full.json -o full.repacked.bin
+  same "full: show --json, pack" full.bin full.repacked.bin
+
+  # Presence decides the bytes: every field present with its default.
+  cat >m/defaults.json <<'EOF'
+{"configVersion": 0, "configName": "", "vendorFirmwareVersions": {},
+ "releaseType": "PRODUCT", "enablingMethod": "UNSPECIFIED",
+ "configFiles": [{"name": "", "content": ""}, {}]}
+EOF
+  pack_ok defaults m/defaults.json defaults.bin
+  # field 1 = 0, field 2 = "", field 3 = {}, field 4 = 0, field 5 = 0,
+  # field 6 = {name "", content ""}, field 6 = {}
+  bytes_are "defaults: bytes" defaults.bin "08 00 12 00 1a 00 20 00 28 00 32 04 0a 00 12 00 32 00"
+  expect "defaults: show --json" 0 show defaults.bin --json
+  cp out defaults.json
+  expect "defaults: pack json" 0 pack defaults.json -o defaults.repacked.bin
+  same "defaults: show --json, pack" defaults.bin defaults.repacked.bin
+
+  echo '{}' >m/empty.json
+  pack_ok "empty manifest" m/empty.json empty.bin
+  bytes_are "empty manifest: no bytes" empty.bin ""
+  roundtrip empty empty.bin
+
+  # Names for unpack, binary and empty content, subdirectories.
+  cat >m/files.json <<'EOF'
+{"configVersion": 2147483647, "configName": "eu",
+ "vendorFirmwareVersions": {"versions": ["1.0"]},
+ "releaseType": "OTA", "enablingMethod": "RESET_MODEM",
+ "configFiles": [
+   {"name": "cal.bin", "contentFile": "cal.bin"},
+   {"name": "empty.txt", "content": ""},
+   {"name": "wifi/nvram.txt", "content": "boardtype=0x0812\n"},
+   {"name": "names-only"}
+ ]}
+EOF
+  pack_ok files m/files.json files.bin
+  roundtrip files files.bin
+  same "files: unpacked binary content" m/cal.bin files.dir/cal.bin
+  if [[ -f files.dir/empty.txt && ! -s files.dir/empty.txt ]]; then pass; else fail "files: empty.txt not an empty file"; fi
+  absent "files: no file for an entry without content" files.dir/names-only
+
+  # Strings that are not UTF-8, in every string field.
+  cat >m/bytes.json <<'EOF'
+{"configNameBase64": "/w==",
+ "vendorFirmwareVersions": {"versionsBase64": ["MS4w", "gA=="]},
+ "configFiles": [{"nameBase64": "/v8=", "contentBase64": "wK8="}]}
+EOF
+  pack_ok bytes m/bytes.json bytes.bin
+  cat >m/bytes.txt <<'EOF'
+config_name: "\377"
+vendor_firmware_versions { versions: "1.0" versions: "\200" }
+config_files { name: "\376\377" content: "\300\257" }
+EOF
+  oracle bytes bytes.bin m/bytes.txt
+  expect "bytes: show --json" 0 show bytes.bin --json
+  out_has "bytes: configNameBase64" '"configNameBase64": "/w=="'
+  out_has "bytes: versionsBase64" '"versionsBase64": ['
+  out_has "bytes: nameBase64" '"nameBase64": "/v8="'
+  cp out bytes.json
+  expect "bytes: pack json" 0 pack bytes.json -o bytes.repacked.bin
+  same "bytes: show --json, pack" bytes.bin bytes.repacked.bin
+
+  # UTF-8 is judged strictly: overlong forms, surrogates and values past
+  # U+10FFFF go to base64, a four-byte character does not.
+  local content
+  for content in 'wK8=' '7aCA' '9JCAgA==' '8J+YgA=='; do
+    printf '{"configFiles": [{"name": "x", "contentBase64": "%s"}]}' "$content" >m/utf8.json
+    expect "utf8 $content: pack" 0 pack m/utf8.json -o utf8.bin --force
+    expect "utf8 $content: show --json" 0 show utf8.bin --json
+    if [[ $content == '8J+YgA==' ]]; then
+      out_has "utf8: emoji as text" '"content": "😀"'
+    else
+      out_has "utf8 $content: as base64" "\"contentBase64\": \"$content\""
+    fi
+  done
+
+  # The schema's own names, enumeration numbers, a decimal string and a
+  # URL-safe base64 give the same bytes as the canonical spelling.
+  cat >m/original.json <<'EOF'
+{"config_version": "42", "config_name": "n",
+ "vendor_firmware_versions": {"versions": ["v"]},
+ "release_type": 1, "enabling_method": 2,
+ "config_files": [{"name": "a", "content_base64": "-_8"}]}
+EOF
+  cat >m/camel.json <<'EOF'
+{"configVersion": 42, "configName": "n",
+ "vendorFirmwareVersions": {"versions": ["v"]},
+ "releaseType": "OTA", "enablingMethod": "RESET_WIFI",
+ "configFiles": [{"name": "a", "contentBase64": "+/8="}]}
+EOF
+  pack_ok original m/original.json original.bin
+  pack_ok camel m/camel.json camel.bin
+  same "original names" camel.bin original.bin
+
+  # Standard input and output.
+  run pack - -o - <m/camel.json
+  cp out stdio.bin
+  if [[ $status == 0 ]]; then pass; else fail "pack - -o -: exit $status"; fi
+  same "pack from stdin to stdout" camel.bin stdio.bin
+  run show - --json <camel.bin
+  cp out stdin.json
+  expect "pack of show - --json" 0 pack stdin.json -o stdin.bin
+  same "show from stdin" camel.bin stdin.bin
+  run unpack - -d stdin.dir <camel.bin
+  if [[ $status == 0 && -f stdin.dir/a ]]; then pass; else fail "unpack from stdin"; fi
+
+  # The example that ships with the project.
+  local example
+  example=$(dirname "$schema")/../examples/manifest/manifest.json
+  if [[ -f $example ]]; then
+    pack_ok example "$example" example.bin
+    roundtrip example example.bin
+  fi
+}
+
+# ------------------------------------------------------------ error paths --
+group_errors() {
+  mkdir -p m
+  # manifest_error NAME JSON MESSAGE: pack of JSON fails with MESSAGE, on one
+  # line, and writes no blob.
+  manifest_error() {
+    printf '%s' "$2" >m/bad.json
+    expect "$1" 1 pack m/bad.json -o bad.bin
+    err_is "$1" "$3"
+    absent "$1: no blob" bad.bin
+  }
+  manifest_error "bad release type" '{"releaseType": "BETA"}' \
+    "m/bad.json: releaseType: expected one of PRODUCT, OTA"
+  manifest_error "release type out of range" '{"releaseType": 2}' \
+    "m/bad.json: releaseType: expected one of PRODUCT, OTA"
+  manifest_error "enum names are exact" '{"enablingMethod": "reset_wifi"}' \
+    "m/bad.json: enablingMethod: expected one of UNSPECIFIED, RESET_MODEM, RESET_WIFI"
+  manifest_error "missing content file" \
+    '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
+    "m/bad.json: configFiles[2].contentFile: no such file nvram.txt"
+  manifest_error "content file is a directory" \
+    '{"configFiles": [{"contentFile": "."}]}' \
+    "m/bad.json: configFiles[0].contentFile: . is a directory"
+  manifest_error "version too large" '{"configVersion": 2147483648}' \
+    "m/bad.json: configVersion: expected a 32-bit integer"
+  manifest_error "version not integral" '{"configVersion": 1.5}' \
+    "m/bad.json: configVersion: expected a 32-bit integer"
+  manifest_error "version as text" '{"configVersion": "3x"}' \
+    "m/bad.json: configVersion: expected a 32-bit integer"
+  manifest_error "name not a string" '{"configName": 5}' \
+    "m/bad.json: configName: expected a string"
+  manifest_error "version list element" '{"vendorFirmwareVersions": {"versions": ["a", 2]}}' \
+    "m/bad.json: vendorFirmwareVersions.versions[1]: expected a string"
+  manifest_error "files not an array" '{"configFiles": {}}' \
+    "m/bad.json: configFiles: expected an array"
+  manifest_error "file not an object" '{"configFiles": [{}, "a"]}' \
+    "m/bad.json: configFiles[1]: expected an object"
+  manifest_error "bad base64" '{"configFiles": [{"contentBase64": "a*b"}]}' \
+    "m/bad.json: configFiles[0].contentBase64: expected base64"
+  manifest_error "typing error" '{"configVerison": 1}' \
+    "m/bad.json: configVerison: unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64"
+  manifest_error "two forms of one field" '{"configFiles": [{"content": "a", "contentFile": "x"}]}' \
+    "m/bad.json: configFiles[0].contentFile: conflicts with configFiles[0].content"
+  manifest_error "two spellings of one field" '{"config_name": "a", "configName": "b"}' \
+    "m/bad.json: config_name: conflicts with configName"
+  manifest_error "duplicate key" '{"configFiles": [{}, {"name": "a", "name": "b"}]}' \
+    "m/bad.json: configFiles[1].name: given twice"
+  manifest_error "not an object" '[1, 2]' \
+    "m/bad.json: expected a JSON object"
+  manifest_error "invalid JSON" '{"configName": "a",}' \
+    "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
+  manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
+    "m/bad.json: unknownFieldsBase64: field 1 (varint) is no unknown field; set configVersion instead"
+  manifest_error "malformed unknown bytes" '{"unknownFieldsBase64": "eg=="}' \
+    "m/bad.json: unknownFieldsBase64: expected whole wire-format fields, found a field cut short by the end of the data at offset 0"
+
+  expect "missing manifest" 1 pack nope.json -o bad.bin
+  err_is "missing manifest" "no such file nope.json"
+
+  # Blobs that do not parse name the file and say why, on one line; show,
+  # check and unpack all refuse them.
+  printf '\x08\x01\x12\x05ab' >truncated.bin
+  printf '\x08\x01\x32\x02\x0a\x00\x00\x00\x00\x00' >padded.bin
+  printf '\x08\x01\xff\xff\xff\xff\xff\xff' >ffpadded.bin
+  printf '\x08\x01\x32\x03\x0a\x05a' >nested.bin
+  printf '\x0c' >endgroup.bin
+  local blob
+  for blob in truncated padded ffpadded nested endgroup; do
+    expect "$blob: show" 1 show $blob.bin
+    err_has "$blob: show" "fwconfig: $blob.bin: not a valid configuration: "
+    one_line_err "$blob: show"
+    expect "$blob: check" 1 check $blob.bin
+    expect "$blob: unpack" 1 unpack $blob.bin -d $blob.dir
+    absent "$blob: unpack writes nothing" $blob.dir
+  done
+  expect truncated 1 show truncated.bin
+  err_is truncated "truncated.bin: not a valid configuration: truncated: the field at offset 2 is cut short by the end of the data"
+  expect padded 1 show padded.bin
+  err_is padded "padded.bin: not a valid configuration: trailing garbage: 4 bytes at offset 6 after a valid configuration (zero padding), starting with a zero key"
+  expect "0xff padding" 1 check ffpadded.bin
+  err_has "0xff padding" "trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
+  expect "nested" 1 show nested.bin
+  err_is nested "nested.bin: not a valid configuration: configFiles[0] at offset 2: a field cut short by the end of the data at offset 4"
+  expect "missing blob" 1 show nope.bin
+  err_is "missing blob" "no such file nope.bin"
+
+  # Outputs: no clobbering without --force, nothing half-written, no stray
+  # temporary file.
+  mkdir -p outdir
+  echo '{"configVersion": 1}' >m/one.json
+  echo '{"configVersion": 2}' >m/two.json
+  expect "pack one" 0 pack m/one.json -o outdir/blob.bin
+  cp outdir/blob.bin one.bin
+  expect "no clobber" 1 pack m/two.json -o outdir/blob.bin
+  err_is "no clobber" "outdir/blob.bin exists (use --force to replace it)"
+  same "no clobber keeps the blob" one.bin outdir/blob.bin
+  expect "bad manifest keeps the blob" 1 pack m/bad.json -o outdir/blob.bin --force
+  same "bad manifest keeps the blob" one.bin outdir/blob.bin
+  expect "--force replaces" 0 pack m/two.json -o outdir/blob.bin --force
+  bytes_are "--force replaces" outdir/blob.bin "08 02"
+  rm outdir/blob.bin
+  empty_dir "no temporary files" outdir
+  expect "unwritable directory" 1 pack m/one.json -o no/such/dir/blob.bin
+  err_is "unwritable directory" "cannot write no/such/dir/blob.bin: No such file or directory"
+
+  # Usage errors exit 2 and point at the help.
+  expect "no arguments" 2
+  expect "unknown command" 2 frobnicate
+  err_has "unknown command" "fwconfig: unknown command 'frobnicate'"
+  expect "unknown option" 2 show --jsn x.bin
+  err_has "unknown option" "fwconfig show: unknown option '--jsn'"
+  err_has "unknown option" "Try 'fwconfig show --help' for more information."
+  expect "pack without -o" 2 pack m/one.json
+  err_has "pack without -o" "fwconfig pack: missing -o BLOB"
+  expect "unpack without -d" 2 unpack x.bin
+  expect "two blobs to show" 2 show a.bin b.bin
+  expect "option twice" 2 pack m/one.json -o a -o b
+  expect "bad manifest name" 2 unpack x.bin -d d --manifest ../m.json
+
+  # Help and version.
+  expect "--help" 0 --help
+  out_has "--help" "Usage: fwconfig COMMAND"
+  local command
+  for command in pack show unpack check; do
+    expect "$command --help" 0 "$command" --help
+    out_has "$command --help" "Usage: fwconfig $command"
+  done
+  expect "help pack" 0 help pack
+  out_has "help pack" "Usage: fwconfig pack"
+  expect "--version" 0 --version
+  if [[ $(cat out) == "fwconfig 1.0.0" ]]; then pass; else fail "--version prints '$(cat out)'"; fi
+}
+
+# --------------------------------------------------------- unpack safety --
+group_unpack() {
+  mkdir -p m outside
+  # hostile NAME_JSON MESSAGE: a blob whose second config file has the name
+  # NAME_JSON (a JSON member) is refused with MESSAGE, and nothing is written.
+  hostile() {
+    local name=$1 member=$2 want=$3
+    printf '{"configFiles": [{"name": "ok.txt", "content": "x"}, {%s, "content": "y"}]}' "$member" >m/h.json
+    expect "$name: pack" 0 pack m/h.json -o h.bin --force
+    expect "$name: unpack" 1 unpack h.bin -d h.dir
+    err_is "$name" "h.bin: cannot unpack configFiles[1]: $want"
+    absent "$name: nothing written" h.dir
+    expect "$name: check" 0 check h.bin
+    out_has "$name: check" "h.bin: configFiles[1]: $want"
+  }
+  hostile "empty" '"name": ""' 'name "" is empty'
+  hostile "absolute" '"name": "/etc/passwd"' 'name "/etc/passwd" is absolute'
+  hostile "dot-dot" '"name": "../escape"' "name \"../escape\" contains a '..' component"
+  hostile "inner dot-dot" '"name": "a/../../escape"' "name \"a/../../escape\" contains a '..' component"
+  hostile "dot" '"name": "./ok.txt"' "name \"./ok.txt\" contains a '.' component"
+  hostile "empty component" '"name": "a//b"' 'name "a//b" contains an empty component'
+  hostile "trailing slash" '"name": "dir/"' "name \"dir/\" ends with '/'"
+  hostile "NUL" '"name": "a\u0000b"' 'name "a\x00b" contains a NUL byte'
+  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character'
+  hostile "not UTF-8" '"nameBase64": "/w=="' 'name "\xff" is not valid UTF-8'
+  hostile "no name" '"name": null' 'has no name'
+  hostile "twice" '"name": "ok.txt"' 'name "ok.txt" is also used by configFiles[0]'
+  hostile "file as directory" '"name": "ok.txt/x"' 'name "ok.txt/x" needs directory "ok.txt", which is a file of configFiles[0]'
+  hostile "manifest" '"name": "manifest.json"' 'name "manifest.json" is also used by the manifest (choose another name with --manifest)'
+
+  # A config file may be called manifest.json when the manifest is not.
+  expect "--manifest: unpack" 0 unpack h.bin -d named.dir --manifest index.json
+  expect "--manifest: pack" 0 pack named.dir/index.json -o named.bin
+  same "--manifest: round trip" h.bin named.bin
+
+  # A symbolic link planted in the directory is never followed.
+  printf '{"configFiles": [{"name": "sub/x", "content": "evil"}]}' >m/link.json
+  expect "link: pack" 0 pack m/link.json -o link.bin
+  mkdir -p linked.dir
+  ln -s "$work/outside" linked.dir/sub
+  expect "link in path" 1 unpack link.bin -d linked.dir --force
+  err_is "link in path" "configFiles[0]: refusing to follow symbolic link linked.dir/sub"
+  empty_dir "link in path: outside untouched" outside
+
+  printf '{"configFiles": [{"name": "x", "content": "evil"}]}' >m/leaf.json
+  expect "leaf link: pack" 0 pack m/leaf.json -o leaf.bin
+  mkdir -p leaf.dir
+  ln -s "$work/outside/target" leaf.dir/x
+  expect "leaf link without --force" 1 unpack leaf.bin -d leaf.dir
+  err_is "leaf link without --force" "configFiles[0]: leaf.dir/x exists (use --force to replace it)"
+  expect "leaf link with --force" 0 unpack leaf.bin -d leaf.dir --force
+  empty_dir "leaf link: outside untouched" outside
+  if [[ -f leaf.dir/x && ! -L leaf.dir/x && $(cat leaf.dir/x) == evil ]]; then pass; else fail "leaf link: not replaced by a file"; fi
+
+  # Existing files stay unless --force, and a refusal writes nothing at all.
+  printf '{"configFiles": [{"name": "a", "content": "new a"}, {"name": "b", "content": "new b"}]}' >m/two.json
+  expect "existing: pack" 0 pack m/two.json -o two.bin
+  mkdir -p existing.dir
+  echo "old b" >existing.dir/b
+  expect "existing file" 1 unpack two.bin -d existing.dir
+  err_is "existing file" "configFiles[1]: existing.dir/b exists (use --force to replace it)"
+  absent "existing file: nothing written" existing.dir/a
+  if [[ $(cat existing.dir/b) == "old b" ]]; then pass; else fail "existing file: b changed"; fi
+  echo '{}' >existing.dir/manifest.json
+  rm existing.dir/b
+  expect "existing manifest" 1 unpack two.bin -d existing.dir
+  err_is "existing manifest" "existing.dir/manifest.json exists (use --force to replace it)"
+  expect "existing with --force" 0 unpack two.bin -d existing.dir --force -v
+  out_has "--verbose lists files" "manifest.json"
+  if [[ $(cat existing.dir/a) == "new a" && $(cat existing.dir/b) == "new b" ]]; then pass; else fail "--force: files not written"; fi
+  if [[ -z $(find existing.dir -name '.fwconfig-*') ]]; then pass; else fail "temporary files left"; fi
+}
+
+# ---------------------------------------------- unknown fields and checks --
+group_inspect() {
+  # A blob with everything a newer or broken writer might put in it:
+  local parts=(
+    '\x08\x03'                           # configVersion 3
+    '\x1a\x07\x0a\x01v\x18\x01\x20\x02'  # versions ["v"], unknown 3 and 4 (varint)
+    '\x20\x07'                           # releaseType 7: out of range
+    '\x28\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01'  # enablingMethod -1: out of range
+    '\x32\x08\x0a\x01a\x12\x01x\x18\x05'  # file "a" "x", unknown field 3 = 5
+    '\x32\x06\x0a\x01a\x12\x01y'         # file "a" again
+    '\x78\x05'                           # field 15, varint 5
+    '\x82\x01\x03abc'                    # field 16, len "abc"
+    '\x8d\x01\x01\x00\x00\x00'           # field 17, fixed32 1
+    '\x91\x01\x02\x00\x00\x00\x00\x00\x00\x00'  # field 18, fixed64 2
+    '\x9b\x01\x08\x01\x9c\x01'           # field 19, group {1: 1}
+    '\x10\x05'                           # field 2 as a varint: wrong wire type
+  )
+  printf '%b' "${parts[@]}" >odd.bin
+  expect "odd: show" 0 show odd.bin
+  out_has "odd: show" "configVersion: 3"
+  out_lacks "odd: no release type" "releaseType: "
+  out_has "odd: show" "unknown field 4 (releaseType), varint: 07 (= 7), out of range"
+  out_has "odd: show" "unknown field 5 (enablingMethod), varint: ff ff ff ff ff ff ff ff ff 01 (= -1), out of range"
+  out_has "odd: show" "unknown field 15, varint: 05 (= 5)"
+  out_has "odd: show" "unknown field 16, len, 3 bytes: 61 62 63"
+  out_has "odd: show" "unknown field 17, fixed32: 01 00 00 00 (= 1)"
+  out_has "odd: show" "unknown field 18, fixed64: 02 00 00 00 00 00 00 00 (= 2)"
+  out_has "odd: show" "unknown field 19, group, 2 bytes: 08 01"
+  out_has "odd: show" "unknown field 2 (configName), varint: 05 (= 5)"
+  out_has "odd: show versions' unknown" "  unknown field 4, varint: 02 (= 2)"
+  out_has "odd: show file's unknown" "    unknown field 3, varint: 05 (= 5)"
+
+  expect "odd: check" 0 check odd.bin
+  out_has "odd: check" "odd.bin: releaseType: value 7 is out of range, kept as an unknown field"
+  out_has "odd: check" "odd.bin: enablingMethod: value -1 is out of range, kept as an unknown field"
+  out_has "odd: check" "odd.bin: unknown field 15 (varint)"
+  out_has "odd: check" "odd.bin: unknown field 19 (group)"
+  out_has "odd: check" "odd.bin: unknown field 2 (varint): the wire type does not match configName"
+  out_has "odd: check" "odd.bin: vendorFirmwareVersions: unknown field 4 (varint)"
+  out_has "odd: check" "odd.bin: configFiles[0]: unknown field 3 (varint)"
+  out_has "odd: check" 'odd.bin: configFiles[1]: name "a" is also used by configFiles[0]'
+  out_has "odd: check" "odd.bin: not in canonical form"
+  out_has "odd: check" "odd.bin: valid configuration (74 bytes, 2 config files), 13 findings"
+  expect "odd: check --strict" 1 check --strict odd.bin
+
+  # Unknown fields survive show --json and pack, in canonical order.
+  printf '%b' '\x08\x03' '\x1a\x05\x0a\x01v\x18\x01' '\x32\x05\x0a\x01a\x18\x05' '\x20\x07\x78\x05' >unknown.bin
+  expect "unknown: check" 0 check unknown.bin
+  out_lacks "unknown: canonical" "canonical"
+  expect "unknown: show --json" 0 show unknown.bin --json
+  out_has "unknown: kept" '"unknownFieldsBase64": "IAd4BQ=="'
+  cp out unknown.json
+  expect "unknown: pack" 0 pack unknown.json -o unknown.repacked.bin
+  same "unknown: show --json, pack" unknown.bin unknown.repacked.bin
+
+  # Out of canonical order: still shown, with a warning for the JSON.
+  printf '%b' '\x20\x01' '\x08\x03' >reordered.bin
+  expect "reordered: show --json" 0 show reordered.bin --json
+  err_has "reordered: warning" "reordered.bin is not in canonical form"
+  expect "reordered: check" 0 check reordered.bin
+  out_has "reordered: check" "not in canonical form: fields out of order, repeated or not minimally encoded, so a repack differs from offset 0 on"
+
+  # A clean blob has nothing to report, also with --strict.
+  printf '%b' '\x08\x03' '\x32\x06\x0a\x01a\x12\x01x' >clean.bin
+  expect "clean: check" 0 check --strict clean.bin
+  if [[ $(cat out) == "clean.bin: valid configuration (10 bytes, 1 config file)" ]]; then pass; else fail "clean: check says '$(cat out)'"; fi
+  : >empty.bin
+  expect "empty: check" 0 check empty.bin
+  out_has "empty: check" "empty.bin: holds no fields"
+
+  # Several blobs: each reported, the bad one fails the run.
+  printf '\x08' >bad.bin
+  expect "several" 1 check clean.bin bad.bin odd.bin
+  out_has "several: first" "clean.bin: valid configuration"
+  out_has "several: last" "odd.bin: valid configuration"
+  err_has "several: bad" "fwconfig: bad.bin: not a valid configuration"
+
+  # Long values are shortened with their size; --full shows them whole.
+  local long
+  long=$(printf 'line%03d\\n' $(seq 1 40))
+  printf '{"configFiles": [{"name": "long.txt", "content": "%s"}, {"name": "bin", "contentBase64": "AAECAwQFBgcICQoLDA0ODxAREhM="}, {"name": "\\u001b[31mred"}]}' \
+    "$long" >long.json
+  expect "long: pack" 0 pack long.json -o long.bin
+  expect "long: show" 0 show long.bin
+  out_has "long: size" 'content: 320 bytes, text: "line001\nline002\n'
+  out_has "long: shortened" '"...'
+  out_lacks "long: shortened" 'line040'
+  out_has "long: binary" "content: 20 bytes, binary: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f ..."
+  out_has "long: escaped name" 'name: "\x1b[31mred"'
+  if grep -q $'\x1b' out; then fail "long: raw escape character on the terminal"; else pass; fi
+  expect "long: show --full" 0 show --full long.bin
+  out_has "long: --full text" 'line040\n"'
+  out_has "long: --full binary" "000010  10 11 12 13"
+}
+
+case $group in
+  roundtrip | errors | unpack | inspect) "group_$group" ;;
+  *)
+    echo "unknown group $group" >&2
+    exit 2
+    ;;
+esac
+
+echo "$group: $passed passed, $failed failed"
+[[ $failed == 0 ]]
