@@ -119,17 +119,19 @@ inline std::string SerializeAfter(const google::protobuf::MessageLite& record,
 // --------------------------------------------------- state after failure ----
 
 // Checks that `record` accepts every operation and is self-consistent:
-// ByteSizeLong matches what SerializeToString writes, the bytes parse back
-// and re-encode identically, and Clear leaves an empty record. Use it after a
-// failed parse, whose partial content is unspecified but must stay valid.
+// ByteSizeLong matches what SerializeToString writes, writing in one-byte
+// blocks gives the same bytes, a copy writes them too, and Clear leaves an
+// empty record. Use it after a failed parse: the record may then hold part
+// of the input (unknown-field bytes may end inside a group, so the bytes
+// need not parse again), but every operation must still work.
 template <typename T>
 void ExpectUsable(T* record) {
   std::string bytes;
   ASSERT_TRUE(record->SerializeToString(&bytes));
   EXPECT_EQ(record->ByteSizeLong(), bytes.size());
-  T reparsed;
-  ASSERT_TRUE(reparsed.ParseFromString(bytes)) << Hex(bytes);
-  EXPECT_EQ(Hex(reparsed.SerializeAsString()), Hex(bytes));
+  EXPECT_EQ(Hex(SerializeInBlocks(*record, 1)), Hex(bytes));
+  const T copy(*record);
+  EXPECT_EQ(Hex(copy.SerializeAsString()), Hex(bytes));
   record->Clear();
   EXPECT_EQ(record->ByteSizeLong(), 0u);
   EXPECT_EQ(record->SerializeAsString(), "");
