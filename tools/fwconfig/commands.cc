@@ -79,7 +79,7 @@ class ShowPrinter {
     } else {
       Line(indent, "content: " + size + ", binary:");
       for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
-        char offset[16];
+        char offset[24];
         std::snprintf(offset, sizeof offset, "%06zx  ", at);
         Line(indent + 1, offset + HexBytes(std::string_view(content).substr(
                                       at, kHexDumpWidth)));
@@ -169,6 +169,10 @@ int Pack(const PackOptions& options) {
       options.manifest == "-" ? "" : Directory(options.manifest);
   FirmwareConfigInfo info;
   ReadManifest(text, DisplayInput(options.manifest), base_dir, &info);
+  // Such a blob is valid, but whoever unpacks it will be refused.
+  for (const std::string& problem : UnpackNameProblems(info, "")) {
+    Warn(problem);
+  }
   std::string blob;
   if (!info.SerializeToString(&blob)) {
     throw Error(DisplayInput(options.manifest) +

@@ -3,10 +3,8 @@
 // main.cc holds the command line: the subcommands, their options, the help
 // texts and the exit statuses. The work itself is in commands.cc.
 
-#include <cstring>
 #include <iostream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -247,8 +245,10 @@ class Arguments {
     }
     Fail(std::string("unknown option '-") + short_name + "'");
   }
+  // A flag may be repeated; a second value would silently override the
+  // first, so it is refused.
   void Set(const OptionSpec& spec, const std::string& value) {
-    if (!values_.emplace(spec.long_name, value).second) {
+    if (!values_.emplace(spec.long_name, value).second && spec.takes_value) {
       Fail(std::string("option --") + spec.long_name + " given twice");
     }
   }

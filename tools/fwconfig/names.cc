@@ -47,7 +47,8 @@ std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
                                             const std::string& manifest_name) {
   constexpr int kManifest = -1;
   // Which entry claimed each file and each directory so far.
-  std::map<std::string, int> files = {{manifest_name, kManifest}};
+  std::map<std::string, int> files;
+  if (!manifest_name.empty()) files.emplace(manifest_name, kManifest);
   std::map<std::string, int> directories;
   const auto owner = [&](int index) {
     return index == kManifest

@@ -21,7 +21,8 @@ std::string UnsafeNameReason(std::string_view name);
 // One line per config file of `info` that unpack cannot write, each naming
 // the entry ("configFiles[2]: name \"../x\" contains a '..' component"):
 // no name, an unsafe name, a name used twice, a name that another one needs
-// as a directory, or the name of the manifest, `manifest_name`.
+// as a directory, or the name of the manifest, `manifest_name` (empty when
+// no manifest is written).
 std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
                                             const std::string& manifest_name);
 

@@ -412,6 +412,9 @@ group_unpack() {
     local name=$1 member=$2 want=$3
     printf '{"configFiles": [{"name": "ok.txt", "content": "x"}, {%s, "content": "y"}]}' "$member" >m/h.json
     expect "$name: pack" 0 pack m/h.json -o h.bin --force
+    if [[ $want != *manifest* ]]; then
+      err_is "$name: pack warns" "warning: configFiles[1]: $want"
+    fi
     expect "$name: unpack" 1 unpack h.bin -d h.dir
     err_is "$name" "h.bin: cannot unpack configFiles[1]: $want"
     absent "$name: nothing written" h.dir
