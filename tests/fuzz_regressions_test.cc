@@ -1,0 +1,384 @@
+// Hostile input through every parse entry point of the protobuf runtime.
+//
+// The malformed vectors are the fuzz seeds' (fuzz/make_corpus.sh), plus every
+// input the fuzz targets have found to break a property; each row runs
+// through every entry point on a heap record and an arena record. Each must
+// refuse the input, and the record must then still size, write, copy, clear
+// and parse again. A control row of well-formed bytes proves the harness
+// accepts what it should.
+
+#include <fcntl.h>
+#include <google/protobuf/arena.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/message_lite.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wifi_firmware_config_info.pb.h"
+
+namespace {
+
+namespace pb = ::google::protobuf;
+namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
+using std::string_literals::operator""s;
+
+struct Case {
+  const char* name;
+  std::string bytes;
+};
+
+std::string Repeat(int n, const std::string& part) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+// ------------------------------------------------------------ entry points --
+
+struct EntryPoint {
+  const char* name;
+  std::function<bool(pb::MessageLite*, const std::string&)> parse;
+};
+
+// An unnamed temporary file holding `bytes`, read from its start.
+std::FILE* FileHolding(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// Every way the runtime parses bytes into a record. The coded-stream forms
+// stop at a key of 0 or an end-group key and report success; callers are
+// meant to check ConsumedEntireMessage, so the check is part of the form.
+const std::vector<EntryPoint>& EntryPoints() {
+  static const auto* const points = new std::vector<EntryPoint>{
+      {"ParseFromString",
+       [](pb::MessageLite* m, const std::string& b) {
+         return m->ParseFromString(b);
+       }},
+      {"ParsePartialFromString",
+       [](pb::MessageLite* m, const std::string& b) {
+         return m->ParsePartialFromString(b);
+       }},
+      {"ParseFromArray",
+       [](pb::MessageLite* m, const std::string& b) {
+         return m->ParseFromArray(b.data(), static_cast<int>(b.size()));
+       }},
+      {"ParsePartialFromArray",
+       [](pb::MessageLite* m, const std::string& b) {
+         return m->ParsePartialFromArray(b.data(), static_cast<int>(b.size()));
+       }},
+      {"MergeFromString",
+       [](pb::MessageLite* m, const std::string& b) {
+         return m->MergeFromString(b);
+       }},
+      {"ParseFromZeroCopyStream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()));
+         return m->ParseFromZeroCopyStream(&in);
+       }},
+      {"ParseFromZeroCopyStream in 1-byte blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 1);
+         return m->ParseFromZeroCopyStream(&in);
+       }},
+      {"ParsePartialFromZeroCopyStream in 3-byte blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
+         return m->ParsePartialFromZeroCopyStream(&in);
+       }},
+      // One chunk only: protobuf 21.12's bounded parse aborts in
+      // ArrayInputStream::BackUp when a record ends early on key 0 or an
+      // end-group key and the input came in several chunks, whatever the
+      // record class (RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks).
+      {"ParseFromBoundedZeroCopyStream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()));
+         return m->ParseFromBoundedZeroCopyStream(&in,
+                                                  static_cast<int>(b.size()));
+       }},
+      {"MergeFromBoundedZeroCopyStream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()));
+         return m->MergeFromBoundedZeroCopyStream(&in,
+                                                  static_cast<int>(b.size()));
+       }},
+      {"ParseFromCodedStream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(b.data()),
+                                     static_cast<int>(b.size()));
+         return m->ParseFromCodedStream(&in) && in.ConsumedEntireMessage();
+       }},
+      {"MergeFromCodedStream over a 1-byte-block stream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream blocks(b.data(), static_cast<int>(b.size()),
+                                         1);
+         pb::io::CodedInputStream in(&blocks);
+         return m->MergeFromCodedStream(&in) && in.ConsumedEntireMessage();
+       }},
+      {"ParseFromIstream",
+       [](pb::MessageLite* m, const std::string& b) {
+         std::istringstream in(b);
+         return m->ParseFromIstream(&in);
+       }},
+      {"ParseFromFileDescriptor",
+       [](pb::MessageLite* m, const std::string& b) {
+         std::FILE* file = FileHolding(b);
+         EXPECT_NE(file, nullptr);
+         if (file == nullptr) return false;
+         const bool ok = m->ParseFromFileDescriptor(fileno(file));
+         std::fclose(file);
+         return ok;
+       }},
+  };
+  return *points;
+}
+
+// ------------------------------------------------------------------ checks --
+
+// A record after a failed parse holds part of the input; whatever it holds
+// must size and write consistently, copy, clear to empty and parse again.
+template <typename T>
+void ExpectUsable(T* record, const std::string& valid) {
+  const size_t size = record->ByteSizeLong();
+  EXPECT_EQ(record->SerializeAsString().size(), size);
+  const T copy(*record);
+  EXPECT_EQ(copy.SerializeAsString(), record->SerializeAsString());
+  record->Clear();
+  EXPECT_EQ(record->ByteSizeLong(), 0u);
+  EXPECT_EQ(record->SerializeAsString(), "");
+  ASSERT_TRUE(record->ParseFromString(valid));
+  EXPECT_EQ(record->SerializeAsString(), valid);
+}
+
+template <typename T>
+void ExpectRefusedEverywhere(const std::vector<Case>& cases,
+                             const std::string& valid) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EntryPoint& entry : EntryPoints()) {
+      SCOPED_TRACE(entry.name);
+      T heap;
+      EXPECT_FALSE(entry.parse(&heap, c.bytes));
+      ExpectUsable(&heap, valid);
+
+      pb::Arena arena;
+      T* in_arena = pb::Arena::CreateMessage<T>(&arena);
+      EXPECT_FALSE(entry.parse(in_arena, c.bytes));
+      ExpectUsable(in_arena, valid);
+    }
+  }
+}
+
+// Canonical encodings (as this library and protoc write them), used as the
+// control rows and as what a record must parse after a failure.
+const std::string kValidInfo =
+    "\x08\x07"  // field 1, varint 7
+    "\x12\x02"
+    "fw"  // field 2, LEN 2
+    "\x1a\x05"
+    "\x0a\x03"
+    "1.2"       // field 3, LEN 5: versions "1.2"
+    "\x20\x01"  // field 4, OTA
+    "\x28\x02"  // field 5, RESET_WIFI
+    "\x32\x05"
+    "\x0a\x01"
+    "a"
+    "\x12\x00"    // field 6, LEN 5: name "a", content ""
+    "\x32\x00"s;  // field 6, empty ConfigFile
+const std::string kValidList =
+    "\x0a\x01"
+    "a"           // field 1, LEN 1
+    "\x0a\x00"s;  // field 1, LEN 0
+const std::string kValidFile =
+    "\x0a\x01"
+    "n"  // field 1, LEN 1
+    "\x12\x02"
+    "cc"s;  // field 2, LEN 2
+
+// Malformed for every record class: broken keys, varints, lengths and
+// groups, all in fields the class does not know.
+std::vector<Case> CommonMalformed() {
+  return {
+      {"truncated key", "\x80"s},  // continuation, no end
+      {"key longer than five bytes", "\xff\xff\xff\xff\xff\xff\x01"s},
+      {"key 0", "\x00"s},                         // ends the record
+      {"end-group key", "\x0c"s},                 // field 1, EGROUP
+      {"field number 0, varint", "\x00\x01"s},    // key 0 first
+      {"field number 0, LEN", "\x02\x00"s},       // key 2 = field 0
+      {"wire type 6", "\x0e\x00"s},               // field 1, type 6
+      {"wire type 7", "\x0f\x00"s},               // field 1, type 7
+      {"unknown varint truncated", "\x78\xff"s},  // field 15
+      {"unknown varint of 11 bytes",
+       "\x78\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
+      {"unknown fixed64 truncated", "\x79\x01\x02\x03"s},  // field 15, I64
+      {"unknown fixed32 truncated", "\x7d\x01"s},          // field 15, I32
+      {"unknown LEN past the end",
+       "\x7a\x05"
+       "ab"s},  // field 15, 5 bytes
+      {"unknown LEN of 2^31-1", "\x7a\xff\xff\xff\xff\x07"s},
+      {"unknown LEN negative", "\x7a\xff\xff\xff\xff\x0f"s},
+      {"unterminated group", "\x7b\x78\x01"s},            // field 15 SGROUP
+      {"group ended by another field", "\x7b\x84\x01"s},  // EGROUP 16
+      {"groups nested past the depth limit",
+       Repeat(100000, "\x7b") + Repeat(100000, "\x7c")},
+  };
+}
+
+TEST(FuzzRegressionsTest, FirmwareConfigInfoRefusesMalformedInput) {
+  std::vector<Case> cases = CommonMalformed();
+  const std::vector<Case> own = {
+      {"config_version truncated", "\x08\xff"s},
+      {"config_version of 11 bytes",
+       "\x08\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
+      {"config_name past the end",
+       "\x12\x05"
+       "a"s},
+      {"config_name of 2^31-1",
+       "\x12\xff\xff\xff\xff\x07"
+       "a"s},
+      {"config_name length negative",
+       "\x12\xff\xff\xff\xff\x0f"
+       "a"s},
+      {"config_name length truncated", "\x12\x80"s},
+      {"list past its parent",
+       "\x1a\x02"  // field 3, LEN 2
+       "\x0a\x05"
+       "abcde"s},  // versions, LEN 5: runs out of the list
+      {"list ends on key 0", "\x1a\x01\x00"s},
+      {"list ends on end-group", "\x1a\x01\x0c"s},
+      {"release_type truncated", "\x20\x80\x80"s},
+      {"enabling_method of 11 bytes",
+       "\x28\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
+      {"config file past its parent",
+       "\x32\x03"  // field 6, LEN 3
+       "\x0a\x10"
+       "a"s},  // name, LEN 16
+      {"config file of 2^31-1", "\x32\xff\xff\xff\xff\x07\x0a\x00"s},
+      {"config file ends on end-group", "\x32\x01\x0c"s},
+      {"truncated after a run of files", Repeat(40, "\x32\x00"s) + "\x32"},
+      {"good fields, then key 0", "\x08\x01\x00\x08\x02"s},
+      {"good fields, then a cut string",
+       "\x08\x07\x12\x05"
+       "ab"s},
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  ExpectRefusedEverywhere<wifi::FirmwareConfigInfo>(cases, kValidInfo);
+}
+
+TEST(FuzzRegressionsTest, FirmwareVersionListRefusesMalformedInput) {
+  std::vector<Case> cases = CommonMalformed();
+  const std::vector<Case> own = {
+      {"version past the end",
+       "\x0a\x05"
+       "ab"s},
+      {"version of 2^31-1", "\x0a\xff\xff\xff\xff\x07"s},
+      {"version length negative", "\x0a\xff\xff\xff\xff\x0f"s},
+      {"cut inside a run", Repeat(30,
+                                  "\x0a\x01"
+                                  "v"s) +
+                               "\x0a\x02"
+                               "v"},
+      {"version, then key 0",
+       "\x0a\x01"
+       "a"
+       "\x00\x0a\x01"
+       "b"s},
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  ExpectRefusedEverywhere<wifi::FirmwareVersionList>(cases, kValidList);
+}
+
+TEST(FuzzRegressionsTest, ConfigFileRefusesMalformedInput) {
+  std::vector<Case> cases = CommonMalformed();
+  const std::vector<Case> own = {
+      {"name past the end",
+       "\x0a\x03"
+       "ab"s},
+      {"content past the end",
+       "\x0a\x01"
+       "a"
+       "\x12\x7f"s},
+      {"content of 2^31-1", "\x12\xff\xff\xff\xff\x07"s},
+      {"name length negative", "\x0a\x80\x80\x80\x80\x08"s},
+      {"content, then end-group",
+       "\x12\x01"
+       "x"
+       "\x0c"s},
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  ExpectRefusedEverywhere<wifi::ConfigFile>(cases, kValidFile);
+}
+
+// The control: well-formed bytes, including long runs, parse through every
+// entry point and write back unchanged.
+TEST(FuzzRegressionsTest, EveryEntryPointAcceptsWellFormedInput) {
+  const std::vector<Case> cases = {
+      {"all fields", kValidInfo},
+      {"empty", ""},
+      {"10000 empty config files", Repeat(10000, "\x32\x00"s)},
+      {"unknown group nested 99 deep",  // within the default depth of 100
+       Repeat(99, "\x7b") + Repeat(99, "\x7c")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EntryPoint& entry : EntryPoints()) {
+      SCOPED_TRACE(entry.name);
+      wifi::FirmwareConfigInfo record;
+      ASSERT_TRUE(entry.parse(&record, c.bytes));
+      EXPECT_EQ(record.SerializeAsString(), c.bytes);
+    }
+  }
+}
+
+// Every cut of a well-formed record: all entry points agree with the flat
+// parse on the result, and every record stays usable.
+TEST(FuzzRegressionsTest, EveryCutAgreesAcrossEntryPoints) {
+  for (size_t cut = 0; cut < kValidInfo.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string bytes = kValidInfo.substr(0, cut);
+    wifi::FirmwareConfigInfo reference;
+    const bool ok = reference.ParseFromString(bytes);
+    for (const EntryPoint& entry : EntryPoints()) {
+      SCOPED_TRACE(entry.name);
+      wifi::FirmwareConfigInfo record;
+      EXPECT_EQ(entry.parse(&record, bytes), ok);
+      if (ok) EXPECT_EQ(record.SerializeAsString(), bytes);
+      ExpectUsable(&record, kValidInfo);
+    }
+  }
+}
+
+// A fault of protobuf 21.12 itself, kept here so that it is not forgotten:
+// after a record ends early at a key of 0 or an end-group key, the bounded
+// parse backs the stream up by more than its last chunk, and the stream's
+// CHECK throws (aborts in a build without exceptions). The records return
+// the position after the key exactly as the runtime's contract asks, so the
+// library cannot avoid it; callers must not hand hostile bytes to the
+// bounded forms in small chunks. When a runtime release fixes this, this test
+// fails: then give the bounded entry points above 1-byte blocks.
+TEST(FuzzRegressionsTest, RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks) {
+  const std::string bytes =
+      "\x08\x01"    // field 1, varint 1
+      "\x00"        // key 0: the record ends here
+      "\x08\x02"s;  // never read
+  wifi::FirmwareConfigInfo record;
+  pb::io::ArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()), 1);
+  EXPECT_ANY_THROW(record.ParseFromBoundedZeroCopyStream(
+      &in, static_cast<int>(bytes.size())));
+  ExpectUsable(&record, kValidInfo);
+}
+
+}  // namespace
