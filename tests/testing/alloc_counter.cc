@@ -7,6 +7,21 @@
 
 namespace {
 thread_local std::uint64_t allocations = 0;
+}  // namespace
+
+namespace vantor_wifi_testing {
+std::uint64_t AllocationCount() { return allocations; }
+}  // namespace vantor_wifi_testing
+
+// ThreadSanitizer's runtime defines the global allocation functions itself,
+// so under it nothing is counted; no test that asserts counts runs there.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VANTOR_WIFI_NO_ALLOCATION_COUNT
+#endif
+#endif
+#ifndef VANTOR_WIFI_NO_ALLOCATION_COUNT
+namespace {
 
 void* CountedAllocate(std::size_t size) {
   ++allocations;
@@ -24,10 +39,6 @@ void* CountedAllocateAligned(std::size_t size, std::align_val_t align) {
   throw std::bad_alloc();
 }
 }  // namespace
-
-namespace vantor_wifi_testing {
-std::uint64_t AllocationCount() { return allocations; }
-}  // namespace vantor_wifi_testing
 
 void* operator new(std::size_t size) { return CountedAllocate(size); }
 void* operator new[](std::size_t size) { return CountedAllocate(size); }
@@ -64,3 +75,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+#endif  // VANTOR_WIFI_NO_ALLOCATION_COUNT
