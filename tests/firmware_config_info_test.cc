@@ -842,7 +842,12 @@ TYPED_TEST(RecordTest, VersionListAccessors) {
   ASSERT_NE(released, nullptr);
   EXPECT_EQ(released->GetArena(), nullptr);
   EXPECT_EQ(released->versions(0), "b");
-  if (this->arena() == nullptr) EXPECT_EQ(released.get(), list);
+  // A heap record hands over its own list, an arena record a heap copy.
+  if (this->arena() == nullptr) {
+    EXPECT_EQ(released.get(), list);
+  } else {
+    EXPECT_NE(released.get(), list);
+  }
   EXPECT_FALSE(r->has_vendor_firmware_versions());
   EXPECT_EQ(&r->vendor_firmware_versions(),
             &FirmwareVersionList::default_instance());
