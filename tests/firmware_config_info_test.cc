@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/alloc_counter.h"
@@ -360,6 +361,25 @@ TYPED_TEST(RecordTest, EndConditions) {
     EXPECT_EQ(ctx.LastTag(), static_cast<uint8_t>(c.end_key));
     EXPECT_EQ(r->config_version(), 5);
     EXPECT_EQ(r->unknown_fields(), "");
+  }
+}
+
+// The loop over consecutive config files peeks at the next byte without a
+// done test; it must still stop at a limit that falls between two files.
+TYPED_TEST(RecordTest, ConfigFilesStopAtTheLimit) {
+  std::string data;
+  for (int i = 0; i < 20; ++i) data += Bytes("\x32\x00");  // empty file
+  for (int limit : {2, 10, 17}) {
+    SCOPED_TRACE(limit);
+    pb::io::ArrayInputStream in(data.data(), static_cast<int>(data.size()));
+    FirmwareConfigInfo* r = this->NewRecord();
+    if (limit % 2 == 0) {
+      ASSERT_TRUE(r->ParseFromBoundedZeroCopyStream(&in, limit));
+      EXPECT_EQ(r->config_files_size(), limit / 2);
+    } else {
+      // A limit inside a file's key/length pair cuts that file.
+      EXPECT_FALSE(r->ParseFromBoundedZeroCopyStream(&in, limit));
+    }
   }
 }
 
@@ -814,6 +834,28 @@ TYPED_TEST(RecordTest, SwapAcrossArenasCopies) {
   swap(*a, *b);
   ExpectAllFieldsSet(*a);
   EXPECT_EQ(a->config_files(1).GetArena(), this->arena());
+}
+
+// Moves exchange within one arena (or the heap) and copy across arenas.
+TYPED_TEST(RecordTest, MoveAssignment) {
+  FirmwareConfigInfo* a = this->NewRecord();
+  SetAllFields(a);
+  const FirmwareVersionList* list = &a->vendor_firmware_versions();
+  FirmwareConfigInfo* b = this->NewRecord();
+  *b = std::move(*a);
+  ExpectAllFieldsSet(*b);
+  EXPECT_EQ(&b->vendor_firmware_versions(), list);
+
+  pb::Arena other;
+  FirmwareConfigInfo* c = pb::Arena::CreateMessage<FirmwareConfigInfo>(&other);
+  *c = std::move(*b);
+  ExpectAllFieldsSet(*c);
+  EXPECT_EQ(c->vendor_firmware_versions().GetArena(), &other);
+
+  FirmwareConfigInfo moved(std::move(*c));  // a heap record, by copy
+  ExpectAllFieldsSet(moved);
+  EXPECT_EQ(moved.GetArena(), nullptr);
+  EXPECT_EQ(moved.config_files(0).GetArena(), nullptr);
 }
 
 // ============================================================== accessors ==
