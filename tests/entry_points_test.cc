@@ -2,7 +2,8 @@
 // each of the three record classes, on heap and arena records: every entry
 // point must write or read exactly the bytes of an independent encoding.
 //
-// Each class has a small sample and a large one. The large sample holds
+// Each class has a small sample and a large one. The small one has strings
+// of about 100 bytes, which the writers copy inline; the large sample holds
 // strings over 16 KiB and many elements, so three-byte lengths occur and
 // every buffer edge of the runtime's streams (its 16 slop bytes, its patch
 // buffer, block sizes 1 to 17) falls inside a key, a length or a payload
@@ -24,7 +25,6 @@ namespace {
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using vantor_wifi_testing::ArenaMode;
-using vantor_wifi_testing::Bytes;
 using vantor_wifi_testing::HeapMode;
 using vantor_wifi_testing::Hex;
 using vantor_wifi_testing::ParseInChunks;
@@ -71,7 +71,7 @@ enum class Size { kSmall, kLarge };
 struct VersionListSample {
   using Record = FirmwareVersionList;
   static std::vector<std::string> Versions(Size size) {
-    if (size == Size::kSmall) return {"1.0", "", "2.0.1"};
+    if (size == Size::kSmall) return {"1.0", "", Text(120, 8)};
     std::vector<std::string> v;
     for (int i = 0; i < 150; ++i) v.push_back(Text((i * 37) % 300, i));
     v.push_back(Text(16 * 1024 + 300, 1));
@@ -94,7 +94,7 @@ struct ConfigFileSample {
     return size == Size::kSmall ? "a.ini" : Text(300, 2);
   }
   static std::string Content(Size size) {
-    return size == Size::kSmall ? Bytes("k=v\x00\x80") : Text(20000, 3);
+    return size == Size::kSmall ? Text(100, 9) : Text(20000, 3);
   }
   static void Fill(Record* r, Size size) {
     r->set_name(Name(size));
@@ -108,6 +108,11 @@ struct ConfigFileSample {
 struct ConfigInfoSample {
   using Record = FirmwareConfigInfo;
   static int Files(Size size) { return size == Size::kSmall ? 1 : 80; }
+  // Short enough for the writer's inline path, long enough to reach past
+  // the end of a buffer.
+  static std::string Name(Size size) {
+    return size == Size::kSmall ? Text(100, 7) : Text(17000, 5);
+  }
   static std::string FileName(int i) { return Text(i % 130, i); }
   static std::string FileContent(int i) {
     return i == 40 ? Text(17000, i) : Text((i * 53) % 400, i + 1);
@@ -120,7 +125,7 @@ struct ConfigInfoSample {
   static void Fill(Record* r, Size size) {
     const bool large = size == Size::kLarge;
     r->set_config_version(large ? -1 : 1);
-    r->set_config_name(large ? Text(17000, 5) : "x");
+    r->set_config_name(Name(size));
     FirmwareVersionList* list = r->mutable_vendor_firmware_versions();
     if (large) VersionListSample::Fill(list, Size::kLarge);
     r->set_release_type(FirmwareConfigInfo::OTA);
@@ -137,7 +142,7 @@ struct ConfigInfoSample {
     const bool large = size == Size::kLarge;
     std::string out;
     out += VarintField(1, large ? ~uint64_t{0} : 1);
-    out += LenField(2, large ? Text(17000, 5) : "x");
+    out += LenField(2, Name(size));
     out += LenField(3, large ? VersionListSample::Encoding(Size::kLarge) : "");
     out += VarintField(4, 1);
     out += VarintField(5, 2);
