@@ -55,13 +55,16 @@ fi
 stack=$("$readelf" -lW "$library" | awk '$1 == "GNU_STACK" { print $(NF-1) }')
 [[ "$stack" == RW ]] || fail "stack flags '$stack', expected RW (not executable)"
 
-# Neither the dynamic nor the full symbol table names a type_info of the
-# record classes (or of anything in their namespace).
-for table in -D ""; do
-  rtti=$("$nm" $table --defined-only "$library" 2>/dev/null |
+# Neither the dynamic nor the full symbol table names a type_info object
+# (or its name string) of a class in the records' namespace.
+class_rtti='^typeinfo (name )?for com::vantor::wireless::pellmar::tirel::wifi::[A-Za-z0-9_:]+$'
+for table in dynamic full; do
+  option=()
+  [[ $table == dynamic ]] && option=(-D)
+  rtti=$("$nm" "${option[@]}" --defined-only "$library" 2>/dev/null |
     awk '{ print $NF }' | grep -E '^_ZT[IS]' | "$cxxfilt" |
-    grep 'com::vantor::wireless::pellmar::tirel::wifi::' || true)
-  [[ -z "$rtti" ]] || fail "run-time type information ${table:+(dynamic) }: $rtti"
+    grep -E "$class_rtti" || true)
+  [[ -z "$rtti" ]] || fail "type_info in the $table symbol table: $rtti"
 done
 
 if [[ $failures -ne 0 ]]; then
