@@ -675,7 +675,8 @@ class VANTOR_WIFI_EXPORT FirmwareConfigInfo final
   // A heap list the caller owns (a copy when the record lives in an arena),
   // or null while the record holds none. The field becomes absent.
   [[nodiscard]] FirmwareVersionList* release_vendor_firmware_versions();
-  // Takes ownership of a heap list (or one in this record's arena).
+  // Takes ownership of a heap list, or of one in this record's arena. A
+  // list of another arena is a caller error, which the runtime refuses.
   void set_allocated_vendor_firmware_versions(FirmwareVersionList* versions);
   // As the two above, with no copy and no ownership change: the list must
   // belong to the record's arena.
@@ -926,8 +927,7 @@ inline void FirmwareConfigInfo::set_allocated_vendor_firmware_versions(
   if (versions != nullptr) {
     ::google::protobuf::Arena* owner =
         ::google::protobuf::Arena::InternalGetOwningArena(versions);
-    // A heap list handed to an arena record becomes the arena's to free; a
-    // list of another arena is copied into this record's.
+    // A heap list handed to an arena record becomes the arena's to free.
     if (owner != arena) {
       versions =
           ::google::protobuf::internal::GetOwnedMessage(arena, versions, owner);
