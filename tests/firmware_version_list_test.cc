@@ -247,11 +247,17 @@ std::vector<DecodeCase> DecodeCases() {
 TYPED_TEST(FirmwareVersionListTest, DecodesAndReencodesWireVectors) {
   for (const DecodeCase& c : DecodeCases()) {
     SCOPED_TRACE(c.name);
-    FirmwareVersionList* flat = this->NewList();
-    FirmwareVersionList* chunked = this->NewList();
-    ASSERT_TRUE(flat->ParseFromString(c.bytes));
-    ASSERT_TRUE(vantor_wifi_testing::ParseInChunks(chunked, c.bytes));
-    for (FirmwareVersionList* list : {flat, chunked}) {
+    // Flat, and through streams whose chunks end at every kind of place:
+    // single bytes, and sizes around the parser's 16 slop bytes.
+    std::vector<FirmwareVersionList*> parsed = {this->NewList()};
+    ASSERT_TRUE(parsed[0]->ParseFromString(c.bytes));
+    for (int chunk : {1, 7, 16, 17}) {
+      parsed.push_back(this->NewList());
+      ASSERT_TRUE(
+          vantor_wifi_testing::ParseInChunks(parsed.back(), c.bytes, chunk))
+          << "chunk " << chunk;
+    }
+    for (const FirmwareVersionList* list : parsed) {
       EXPECT_EQ(VersionsOf(*list), c.versions);
       VANTOR_EXPECT_BYTES_EQ(list->unknown_fields(), c.unknown);
       EXPECT_EQ(list->ByteSizeLong(), c.reencoded.size());
@@ -310,6 +316,8 @@ TYPED_TEST(FirmwareVersionListTest, RefusesMalformedInputAndStaysUsable) {
       {"unknown LEN past the end", Bytes("\x22\x05"
                                          "xy")},
       {"unknown I32 cut", Bytes("\x35\x01")},
+      {"unknown groups nested past the recursion limit",
+       std::string(101, '\x2b') + std::string(101, '\x2c')},  // field 5
       {"wire type 6", Bytes("\x0e\x01")},
       {"wire type 7", Bytes("\x0f\x01")},
   };
