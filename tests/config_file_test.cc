@@ -671,6 +671,7 @@ TEST(ConfigFileArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
   heap_source.set_name("from-heap");
   heap_source.set_content("x");
 
+  const bool counted = vantor_wifi_testing::AllocationsAreCounted();
   AllocationScope scope;
   auto* parsed = pb::Arena::CreateMessage<ConfigFile>(&arena);
   ASSERT_TRUE(parsed->ParseFromString(bytes));
@@ -685,7 +686,9 @@ TEST(ConfigFileArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
   EXPECT_EQ(scope.Count(), 0u);
   // A longer string keeps its bytes in one heap buffer of its own.
   ASSERT_TRUE(parsed->MergeFromString(long_bytes));
-  EXPECT_EQ(scope.Count(), 1u);
+  if (counted) {
+    EXPECT_EQ(scope.Count(), 1u);
+  }
   EXPECT_EQ(arena_blocks_allocated.load(), blocks_before);
   ExpectStrings(*merged, short_text, "");
   EXPECT_EQ(merged->GetArena(), &arena);

@@ -784,6 +784,7 @@ TEST(FirmwareVersionListArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
   const std::string long_bytes =
       VersionField(long_version) + VersionField(long_version);
 
+  const bool counted = vantor_wifi_testing::AllocationsAreCounted();
   AllocationScope scope;
   auto* list = pb::Arena::CreateMessage<FirmwareVersionList>(&arena);
   // Strings that fit inside the string object live wholly in the arena,
@@ -796,7 +797,9 @@ TEST(FirmwareVersionListArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
   EXPECT_EQ(scope.Count(), 0u);
   // A longer string keeps its bytes in one heap buffer of its own.
   ASSERT_TRUE(list->MergeFromString(long_bytes));
-  EXPECT_EQ(scope.Count(), 2u);
+  if (counted) {
+    EXPECT_EQ(scope.Count(), 2u);
+  }
   EXPECT_EQ(arena_blocks_allocated.load(), blocks_before);
   EXPECT_EQ(list->versions_size(), 5);
   EXPECT_EQ(copy->versions_size(), 6);
@@ -826,6 +829,31 @@ TEST(FirmwareVersionListArenaTest, RecordThatOwnsItsArenaDeletesIt) {
 
   delete list;  // deletes the arena last, and every block with it
   EXPECT_EQ(arena_blocks_freed.load() - freed_before, blocks);
+}
+
+TEST(FirmwareVersionListArenaTest, SwapWithAHeapRecordHandsTheArenaOver) {
+  // A record that owns its arena counts as a heap record for Swap, so the
+  // exchange is whole: the arena, its ownership and the parts drawn from it
+  // all move to the other record, which then deletes the arena.
+  using vantor_wifi_testing::arena_blocks_freed;
+  const std::uint64_t freed_before = arena_blocks_freed.load();
+  auto* arena = new pb::Arena(vantor_wifi_testing::CountingArenaOptions());
+  auto owner = std::make_unique<FirmwareVersionList>(arena, true);
+  owner->add_versions(LongVersion('o'));
+  auto plain = std::make_unique<FirmwareVersionList>();
+  plain->add_versions(LongVersion('p'));
+
+  owner->Swap(plain.get());
+  EXPECT_EQ(VersionsOf(*owner), Strings{LongVersion('p')});
+  EXPECT_EQ(VersionsOf(*plain), Strings{LongVersion('o')});
+  EXPECT_EQ(owner->GetArena(), nullptr);
+  EXPECT_EQ(plain->GetArena(), arena);
+  EXPECT_EQ(plain->mutable_versions()->GetArena(), arena);
+
+  owner.reset();
+  EXPECT_EQ(arena_blocks_freed.load(), freed_before);
+  plain.reset();
+  EXPECT_GT(arena_blocks_freed.load(), freed_before);
 }
 
 TEST(FirmwareVersionListArenaTest, RecordThatDoesNotOwnItsArenaLeavesIt) {

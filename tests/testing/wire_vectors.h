@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/alloc_counter.h"
+
 namespace vantor_wifi_testing {
 
 // ------------------------------------------------------------- bytes ----
@@ -206,6 +208,17 @@ inline google::protobuf::ArenaOptions CountingArenaOptions(
 // bytes inside the string object (so inside the arena for an arena string),
 // longer ones take a heap buffer of their own.
 inline std::size_t InlineStringCapacity() { return std::string().capacity(); }
+
+// Whether the counting operator new of tests/testing/alloc_counter.cc sees
+// allocations at all. Under valgrind it does not (valgrind routes every
+// operator new to its own allocator), so an assertion that a count is
+// nonzero must be guarded by this; zero counts hold trivially there.
+inline bool AllocationsAreCounted() {
+  const std::uint64_t before = AllocationCount();
+  void* volatile probe = ::operator new(1);
+  ::operator delete(probe);
+  return AllocationCount() != before;
+}
 
 // ------------------------------------------------ heap / arena modes ----
 
