@@ -27,4 +27,9 @@ set(ENV{PKG_CONFIG_LIBDIR}
     "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# No -L: the programs must run on the arm64 multiarch glibc that
+# libprotobuf-lite32:arm64 brings, with its own loader
+# (/lib/ld-linux-aarch64.so.1). The cross toolchain's glibc under
+# /usr/aarch64-linux-gnu is another build; mixing its loader with the
+# multiarch libc.so.6 hangs the first pthread_create.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)

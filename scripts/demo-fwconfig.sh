@@ -8,7 +8,7 @@
 #
 # FWCONFIG is the built tool (build/host/tools/fwconfig/fwconfig). Files go
 # to WORKDIR, or to a temporary directory removed at the end. FWCONFIG_EMULATOR,
-# when set, is the command that runs the tool (qemu-aarch64 -L ... for the
+# when set, is the command that runs the tool (qemu-aarch64 for the
 # aarch64 build).
 set -euo pipefail
 

@@ -39,7 +39,7 @@ case "$preset" in
     cxx_flags=(--target=$target -fuse-ld=lld)
     pc_dirs=/usr/lib/$target/pkgconfig:/usr/share/pkgconfig
     readelf=$target-readelf
-    run() { qemu-aarch64 -L /usr/$target -E "LD_LIBRARY_PATH=${LD_PATH:-}" "$@"; }
+    run() { qemu-aarch64 -E "LD_LIBRARY_PATH=${LD_PATH:-}" "$@"; }
     ;;
   *)
     cxx_flags=()

@@ -4,7 +4,7 @@
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
 # GROUP is roundtrip, errors, unpack or inspect. FWCONFIG is the built tool,
-# run through EMULATOR (qemu-aarch64 -L ...) in the cross build. PROTOC, when
+# run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
 # fields, out-of-range values, broken encodings) are written byte by byte.
