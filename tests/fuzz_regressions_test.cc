@@ -355,7 +355,9 @@ TEST(FuzzRegressionsTest, EveryCutAgreesAcrossEntryPoints) {
       SCOPED_TRACE(entry.name);
       wifi::FirmwareConfigInfo record;
       EXPECT_EQ(entry.parse(&record, bytes), ok);
-      if (ok) EXPECT_EQ(record.SerializeAsString(), bytes);
+      if (ok) {
+        EXPECT_EQ(record.SerializeAsString(), bytes);
+      }
       ExpectUsable(&record, kValidInfo);
     }
   }
