@@ -166,7 +166,9 @@ TEST(EnumValuesTest, NameReturnsOneStringPerValueWithoutAllocating) {
   for (const std::string* a : all) {
     EXPECT_NE(a, &SharedEmptyString());
     for (const std::string* b : all) {
-      if (a != b) EXPECT_NE(*a, *b);
+      if (a != b) {
+        EXPECT_NE(*a, *b);
+      }
     }
   }
 }
@@ -274,7 +276,9 @@ TEST(EnumParseTest, NameAndParseAreInverseOverTheDeclaredRange) {
     EXPECT_EQ(FirmwareConfigInfo::ReleaseType_Parse(
                   FirmwareConfigInfo::ReleaseType_Name(v), &parsed),
               valid);
-    if (valid) EXPECT_EQ(parsed, v);
+    if (valid) {
+      EXPECT_EQ(parsed, v);
+    }
   }
   for (int v = FirmwareConfigInfo::EnablingMethod_MIN - 1;
        v <= FirmwareConfigInfo::EnablingMethod_ARRAYSIZE; ++v) {
@@ -286,7 +290,9 @@ TEST(EnumParseTest, NameAndParseAreInverseOverTheDeclaredRange) {
     EXPECT_EQ(FirmwareConfigInfo::EnablingMethod_Parse(
                   FirmwareConfigInfo::EnablingMethod_Name(v), &parsed),
               valid);
-    if (valid) EXPECT_EQ(parsed, v);
+    if (valid) {
+      EXPECT_EQ(parsed, v);
+    }
   }
 }
 
