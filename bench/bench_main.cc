@@ -2,7 +2,7 @@
 // limit (memcpy) and a protozero peer, on the three workloads of
 // workloads.h. Every row reports bytes per second, records per second
 // (messages, nested ones included) and heap allocations per operation,
-// counted by alloc_count.cc over the timed loop only.
+// counted by the replaced operator new over the timed loop only.
 //
 // Rows, for each workload W:
 //   BM_Parse_Memcpy/W                   every string's bytes copied into
@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "protozero_peer.h"
+#include "testing/alloc_counter.h"
 #include "wifi_firmware_config_info.pb.h"
 #include "workloads.h"
 
@@ -45,8 +45,8 @@ namespace {
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 namespace peer = ::vantor_wifi_bench::peer;
-using ::vantor_wifi_bench::AllocationCount;
 using ::vantor_wifi_bench::Workload;
+using ::vantor_wifi_testing::AllocationCount;
 
 [[noreturn]] void Fail(const Workload& w, const char* what) {
   std::fprintf(stderr, "workload %s: %s\n", w.name.c_str(), what);
