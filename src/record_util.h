@@ -97,8 +97,11 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
 [[nodiscard]] inline const char* ParseStringField(
     pb::internal::ArenaStringPtr* field, pb::Arena* arena, const char* ptr,
     pb::internal::ParseContext* ctx) {
-  return pb::internal::InlineGreedyStringParser(field->Mutable(arena), ptr,
-                                                ctx);
+  // Only the first write needs the runtime to create the storage; a record
+  // reused after Clear() reads straight into the storage it kept.
+  std::string* storage = field->IsDefault() ? field->Mutable(arena)
+                                            : field->UnsafeMutablePointer();
+  return pb::internal::InlineGreedyStringParser(storage, ptr, ctx);
 }
 
 // A key that no field of the record claims. A key of 0 or an end-group key
