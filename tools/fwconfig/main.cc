@@ -152,7 +152,7 @@ constexpr Command kCommands[] = {
     {"check", kCheckHelp},
 };
 
-struct OptionSpec {
+struct OptionDef {
   const char* long_name;
   char short_name;  // 0 for none
   bool takes_value;
@@ -163,10 +163,10 @@ struct OptionSpec {
 // flags, "--" to end options, and "-" as an argument.
 class Arguments {
  public:
-  Arguments(const std::string& command, const std::vector<OptionSpec>& specs,
+  Arguments(const std::string& command, const std::vector<OptionDef>& specs,
             const std::vector<std::string>& args)
-      : command_(command), specs_(specs) {
-    specs_.push_back({"help", 'h', false});
+      : command_(command), options_(specs) {
+    options_.push_back({"help", 'h', false});
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
       if (arg == "--") {
@@ -178,31 +178,31 @@ class Arguments {
       } else if (arg[1] == '-') {
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(2, equals - 2);
-        const OptionSpec& spec = Find(name, "--" + name);
-        if (spec.takes_value) {
+        const OptionDef& option = Find(name, "--" + name);
+        if (option.takes_value) {
           if (equals != std::string::npos) {
-            Set(spec, arg.substr(equals + 1));
+            Set(option, arg.substr(equals + 1));
           } else if (i + 1 < args.size()) {
-            Set(spec, args[++i]);
+            Set(option, args[++i]);
           } else {
             Fail("option --" + name + " needs a value");
           }
         } else if (equals != std::string::npos) {
           Fail("option --" + name + " takes no value");
         } else {
-          Set(spec, "");
+          Set(option, "");
         }
       } else {
         for (size_t j = 1; j < arg.size(); ++j) {
-          const OptionSpec& spec = Find(arg[j]);
-          if (!spec.takes_value) {
-            Set(spec, "");
+          const OptionDef& option = Find(arg[j]);
+          if (!option.takes_value) {
+            Set(option, "");
             continue;
           }
           if (j + 1 < arg.size()) {
-            Set(spec, arg.substr(j + 1));
+            Set(option, arg.substr(j + 1));
           } else if (i + 1 < args.size()) {
-            Set(spec, args[++i]);
+            Set(option, args[++i]);
           } else {
             Fail(std::string("option -") + arg[j] + " needs a value");
           }
@@ -233,28 +233,29 @@ class Arguments {
   }
 
  private:
-  const OptionSpec& Find(const std::string& name, const std::string& shown) {
-    for (const OptionSpec& spec : specs_) {
-      if (name == spec.long_name) return spec;
+  const OptionDef& Find(const std::string& name, const std::string& shown) {
+    for (const OptionDef& option : options_) {
+      if (name == option.long_name) return option;
     }
     Fail("unknown option '" + shown + "'");
   }
-  const OptionSpec& Find(char short_name) {
-    for (const OptionSpec& spec : specs_) {
-      if (short_name == spec.short_name) return spec;
+  const OptionDef& Find(char short_name) {
+    for (const OptionDef& option : options_) {
+      if (short_name == option.short_name) return option;
     }
     Fail(std::string("unknown option '-") + short_name + "'");
   }
   // A flag may be repeated; a second value would silently override the
   // first, so it is refused.
-  void Set(const OptionSpec& spec, const std::string& value) {
-    if (!values_.emplace(spec.long_name, value).second && spec.takes_value) {
-      Fail(std::string("option --") + spec.long_name + " given twice");
+  void Set(const OptionDef& option, const std::string& value) {
+    if (!values_.emplace(option.long_name, value).second &&
+        option.takes_value) {
+      Fail(std::string("option --") + option.long_name + " given twice");
     }
   }
 
   std::string command_;
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionDef> options_;
   std::map<std::string, std::string> values_;
   std::vector<std::string> positional_;
 };
