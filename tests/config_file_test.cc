@@ -6,7 +6,6 @@
 // Most tests are typed: the same body runs on a heap record and on a record
 // in an arena (tests/testing/wire_vectors.h).
 #include <google/protobuf/arena.h>
-#include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,19 +38,12 @@ const std::string& SharedEmptyString() {
 // A string longer than the standard library's in-object buffer.
 std::string LongText(char c, std::size_t n = 40) { return std::string(n, c); }
 
-// Field `key`, LEN: the key byte, the varint length, the bytes.
-std::string LenField(char key, const std::string& value) {
-  std::string out(1, key);
-  std::uint64_t n = value.size();
-  while (n >= 0x80) {
-    out += static_cast<char>((n & 0x7f) | 0x80);
-    n >>= 7;
-  }
-  out += static_cast<char>(n);
-  return out + value;
+std::string NameField(const std::string& v) {
+  return vantor_wifi_testing::LenField(1, v);
 }
-std::string NameField(const std::string& v) { return LenField('\x0a', v); }
-std::string ContentField(const std::string& v) { return LenField('\x12', v); }
+std::string ContentField(const std::string& v) {
+  return vantor_wifi_testing::LenField(2, v);
+}
 
 // Presence and value of both strings, in one expectation each.
 void ExpectStrings(const ConfigFile& file, const MaybeString& name,
@@ -92,18 +84,37 @@ struct DecodeCase {
 std::vector<DecodeCase> DecodeCases() {
   const std::string t127(127, 'n'), t128(128, 'm'), t200(200, 'c');
   const std::string kI64 = Bytes("\x01\x02\x03\x04\x05\x06\x07\x08");
+  const std::string cfg_x = Bytes(
+      "\x0a\x03"
+      "cfg"  // field 1, LEN, 3 bytes
+      "\x12\x01"
+      "x");  // field 2, LEN, 1 byte
+  const std::string n_x = Bytes(
+      "\x0a\x01"
+      "n"  // field 1, LEN, 1 byte
+      "\x12\x01"
+      "x");  // field 2, LEN, 1 byte
+  const std::string other_wire_types =
+      Bytes("\x09") + kI64 +  // field 1, I64
+      Bytes(
+          "\x15\x01\x02\x03\x04"  // field 2, I32
+          "\x13\x14");            // field 2, SGROUP, EGROUP
+  const std::string every_wire_type =
+      Bytes(
+          "\x18\x96\x01"  // field 3, VARINT 150
+          "\x21") +
+      kI64 +  // field 4, I64
+      Bytes(
+          "\x2a\x02"
+          "xy"                      // field 5, LEN, 2 bytes
+          "\x33\x08\x01\x34"        // field 6 group: {1: 1}
+          "\x3d\x01\x02\x03\x04");  // field 7, I32
+  // Field 3 groups, nested 100 deep.
+  const std::string groups_100 =
+      std::string(100, '\x1b') + std::string(100, '\x1c');
   return {
       {"empty input", "", std::nullopt, std::nullopt, "", ""},
-      {"both strings",
-       Bytes("\x0a\x03"
-             "cfg"  // field 1, LEN, 3 bytes
-             "\x12\x01"
-             "x"),  // field 2, LEN, 1 byte
-       "cfg", "x", "",
-       Bytes("\x0a\x03"
-             "cfg"
-             "\x12\x01"
-             "x")},
+      {"both strings", cfg_x, "cfg", "x", "", cfg_x},
       {"content present and empty",
        Bytes("\x12\x00"),  // field 2, LEN, 0 bytes
        std::nullopt, "", "", Bytes("\x12\x00")},
@@ -115,11 +126,7 @@ std::vector<DecodeCase> DecodeCases() {
              "x"  // field 2, LEN, 1 byte
              "\x0a\x01"
              "n"),  // field 1, LEN, 1 byte
-       "n", "x", "",
-       Bytes("\x0a\x01"
-             "n"
-             "\x12\x01"
-             "x")},
+       "n", "x", "", n_x},
       {"name repeated: the last wins",
        Bytes("\x0a\x01"
              "a"  // field 1, LEN, 1 byte
@@ -157,42 +164,10 @@ std::vector<DecodeCase> DecodeCases() {
        Bytes("\x0a\x01"
              "a"
              "\x08\x05")},
-      {"fields 1 and 2 with other wire types",
-       Bytes("\x09") + kI64 +            // field 1, I64
-           Bytes("\x15\x01\x02\x03\x04"  // field 2, I32
-                 "\x13\x14"),            // field 2, SGROUP, EGROUP
-       std::nullopt, std::nullopt,
-       Bytes("\x09") + kI64 +
-           Bytes("\x15\x01\x02\x03\x04"
-                 "\x13\x14"),
-       Bytes("\x09") + kI64 +
-           Bytes("\x15\x01\x02\x03\x04"
-                 "\x13\x14")},
-      {"unknown fields of every wire type",
-       Bytes("\x18\x96\x01"  // field 3, VARINT 150
-             "\x21") +
-           kI64 +  // field 4, I64
-           Bytes("\x2a\x02"
-                 "xy"  // field 5, LEN, 2 bytes
-                 "\x33"
-                 "\x08\x01"
-                 "\x34"                    // field 6 group: {1: 1}
-                 "\x3d\x01\x02\x03\x04"),  // field 7, I32
-       std::nullopt, std::nullopt,
-       Bytes("\x18\x96\x01"
-             "\x21") +
-           kI64 +
-           Bytes("\x2a\x02"
-                 "xy"
-                 "\x33\x08\x01\x34"
-                 "\x3d\x01\x02\x03\x04"),
-       Bytes("\x18\x96\x01"
-             "\x21") +
-           kI64 +
-           Bytes("\x2a\x02"
-                 "xy"
-                 "\x33\x08\x01\x34"
-                 "\x3d\x01\x02\x03\x04")},
+      {"fields 1 and 2 with other wire types", other_wire_types, std::nullopt,
+       std::nullopt, other_wire_types, other_wire_types},
+      {"unknown fields of every wire type", every_wire_type, std::nullopt,
+       std::nullopt, every_wire_type, every_wire_type},
       {"a name inside an unknown group is no name",
        Bytes("\x1b"  // field 3, SGROUP
              "\x0a\x01"
@@ -209,11 +184,8 @@ std::vector<DecodeCase> DecodeCases() {
              "\x1b\x0a\x01"
              "a"
              "\x1c")},
-      {"unknown groups nested 100 deep, the recursion limit",
-       std::string(100, '\x1b') + std::string(100, '\x1c'),  // field 3
-       std::nullopt, std::nullopt,
-       std::string(100, '\x1b') + std::string(100, '\x1c'),
-       std::string(100, '\x1b') + std::string(100, '\x1c')},
+      {"unknown groups nested 100 deep, the recursion limit", groups_100,
+       std::nullopt, std::nullopt, groups_100, groups_100},
       {"127-byte name", NameField(t127), t127, std::nullopt, "",
        Bytes("\x0a\x7f") + t127},  // field 1, LEN, 127: 129 bytes
       {"128-byte name", NameField(t128), t128, std::nullopt, "",
@@ -226,25 +198,12 @@ std::vector<DecodeCase> DecodeCases() {
 TYPED_TEST(ConfigFileTest, DecodesAndReencodesWireVectors) {
   for (const DecodeCase& c : DecodeCases()) {
     SCOPED_TRACE(c.what);
-    // Flat, and through streams whose chunks end at every kind of place:
-    // single bytes, and sizes around the parser's 16 slop bytes.
-    std::vector<ConfigFile*> parsed = {this->NewFile()};
-    ASSERT_TRUE(parsed[0]->ParseFromString(c.bytes));
-    for (int chunk : {1, 7, 16, 17}) {
-      parsed.push_back(this->NewFile());
-      ASSERT_TRUE(
-          vantor_wifi_testing::ParseInChunks(parsed.back(), c.bytes, chunk))
-          << "chunk " << chunk;
-    }
-    for (const ConfigFile* file : parsed) {
-      ExpectStrings(*file, c.name, c.content);
-      VANTOR_EXPECT_BYTES_EQ(file->unknown_fields(), c.unknown);
-      EXPECT_EQ(file->ByteSizeLong(), c.reencoded.size());
-      EXPECT_EQ(file->GetCachedSize(), static_cast<int>(c.reencoded.size()));
-      VANTOR_EXPECT_BYTES_EQ(file->SerializeAsString(), c.reencoded);
-      VANTOR_EXPECT_BYTES_EQ(vantor_wifi_testing::SerializeInBlocks(*file, 1),
-                             c.reencoded);
-    }
+    ASSERT_NO_FATAL_FAILURE(vantor_wifi_testing::ForEachParse(
+        c.bytes, [this] { return this->NewFile(); },
+        [&c](const ConfigFile& file) {
+          ExpectStrings(file, c.name, c.content);
+          vantor_wifi_testing::ExpectReencodes(file, c.unknown, c.reencoded);
+        }));
 
     // Parsing merges: a string read replaces that field, the rest stays.
     ConfigFile* merged = this->NewFile("old", "kept", Bytes("\x18\x07"));
@@ -292,12 +251,8 @@ TYPED_TEST(ConfigFileTest, RefusesMalformedInputAndStaysUsable) {
   };
   for (const auto& [what, bytes] : kCases) {
     SCOPED_TRACE(what);
-    ConfigFile* flat = this->NewFile("kept");
-    ConfigFile* chunked = this->NewFile("kept");
-    EXPECT_FALSE(flat->ParseFromString(bytes));
-    EXPECT_FALSE(vantor_wifi_testing::ParseInChunks(chunked, bytes));
-    vantor_wifi_testing::ExpectUsable(flat);
-    vantor_wifi_testing::ExpectUsable(chunked);
+    ConfigFile* flat = vantor_wifi_testing::ExpectRefused(
+        bytes, [this] { return this->NewFile("kept"); });
     ASSERT_TRUE(
         flat->ParseFromString(Bytes("\x12\x01"
                                     "z")));
@@ -362,12 +317,8 @@ TYPED_TEST(ConfigFileTest, StopsAtAnEndKeyThroughACodedStream) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     ConfigFile* file = this->NewFile();
-    pb::io::CodedInputStream input(
-        reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-        static_cast<int>(c.bytes.size()));
-    ASSERT_TRUE(file->MergeFromCodedStream(&input));
-    EXPECT_TRUE(input.LastTagWas(c.last_tag));
-    EXPECT_EQ(input.CurrentPosition(), c.consumed);
+    ASSERT_NO_FATAL_FAILURE(vantor_wifi_testing::ExpectStopsAtEndKey(
+        file, c.bytes, c.last_tag, c.consumed));
     ExpectStrings(*file, c.name, std::nullopt);  // the bytes after: unread
     EXPECT_EQ(file->unknown_fields(), "");
   }
@@ -390,17 +341,7 @@ TYPED_TEST(ConfigFileTest, WritesEveryLengthAtEveryBufferOffset) {
     ConfigFile* file = this->NewFile(name, content, Bytes("\x18\x01"));
     const std::string expected =
         NameField(name) + ContentField(content) + Bytes("\x18\x01");
-    EXPECT_EQ(file->ByteSizeLong(), expected.size());
-    VANTOR_EXPECT_BYTES_EQ(file->SerializeAsString(), expected);
-    for (int block : {1, 5}) {
-      VANTOR_EXPECT_BYTES_EQ(
-          vantor_wifi_testing::SerializeInBlocks(*file, block), expected);
-    }
-    for (std::size_t prefix = 0; prefix <= 64 + 17; ++prefix) {
-      SCOPED_TRACE("prefix " + std::to_string(prefix));
-      VANTOR_EXPECT_BYTES_EQ(
-          vantor_wifi_testing::SerializeAfter(*file, prefix, 64), expected);
-    }
+    vantor_wifi_testing::ExpectWritesEverywhere(*file, expected, {1, 5});
   }
 }
 
@@ -618,30 +559,20 @@ TYPED_TEST(ConfigFileTest, CopyConstructionGivesAHeapRecord) {
 TYPED_TEST(ConfigFileTest, SwapInOneArenaExchangesWithoutCopying) {
   ConfigFile* a = this->NewFile(LongText('a'), std::nullopt, Bytes("\x18\x01"));
   ConfigFile* b = this->NewFile(std::nullopt, "b");
-  const std::size_t a_size = a->ByteSizeLong();
-  const std::size_t b_size = b->ByteSizeLong();
   const std::string* a_name = &a->name();
-  {
-    AllocationScope scope;
-    a->Swap(b);
-    EXPECT_EQ(scope.Count(), 0u);
-  }
+  vantor_wifi_testing::SwapWithoutAllocating(a, b);
   ExpectStrings(*a, std::nullopt, "b");
   EXPECT_EQ(a->unknown_fields(), "");
   ExpectStrings(*b, LongText('a'), std::nullopt);
   EXPECT_EQ(&b->name(), a_name);
   VANTOR_EXPECT_BYTES_EQ(b->unknown_fields(), Bytes("\x18\x01"));
-  EXPECT_EQ(a->GetCachedSize(), static_cast<int>(a_size));
-  EXPECT_EQ(b->GetCachedSize(), static_cast<int>(b_size));
   swap(*a, *b);
   ExpectStrings(*a, LongText('a'), std::nullopt);
 }
 
 TYPED_TEST(ConfigFileTest, SwapAcrossArenasExchangesByCopying) {
   pb::Arena other_arena;
-  ConfigFile* partner = pb::Arena::CreateMessage<ConfigFile>(
-      this->OnArena() ? nullptr : &other_arena);
-  std::unique_ptr<ConfigFile> owned(this->OnArena() ? partner : nullptr);
+  ConfigFile* partner = this->template MakeElsewhere<ConfigFile>(&other_arena);
   partner->set_content("p");
   ConfigFile* mine = this->NewFile("m", std::nullopt, Bytes("\x18\x01"));
   mine->Swap(partner);
@@ -650,7 +581,7 @@ TYPED_TEST(ConfigFileTest, SwapAcrossArenasExchangesByCopying) {
   ExpectStrings(*partner, "m", std::nullopt);
   VANTOR_EXPECT_BYTES_EQ(partner->unknown_fields(), Bytes("\x18\x01"));
   EXPECT_EQ(mine->GetArena(), this->arena());
-  EXPECT_EQ(partner->GetArena(), owned ? nullptr : &other_arena);
+  EXPECT_EQ(partner->GetArena(), this->OnArena() ? nullptr : &other_arena);
 }
 
 // ------------------------------------------------ arenas and factories ----
@@ -695,24 +626,14 @@ TEST(ConfigFileArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
 }
 
 TEST(ConfigFileArenaTest, RecordThatOwnsItsArenaDeletesIt) {
-  using vantor_wifi_testing::arena_blocks_allocated;
-  using vantor_wifi_testing::arena_blocks_freed;
-  const std::uint64_t allocated_before = arena_blocks_allocated.load();
-  const std::uint64_t freed_before = arena_blocks_freed.load();
-  auto* arena = new pb::Arena(vantor_wifi_testing::CountingArenaOptions());
-  auto* file = new ConfigFile(arena, /*owns_arena=*/true);
-  EXPECT_EQ(file->GetArena(), arena);
-  ASSERT_TRUE(
-      file->ParseFromString(Bytes("\x0a\x01"
-                                  "a"
-                                  "\x18\x01")));
-  file->set_content(LongText('z'));
-  EXPECT_GT(arena->SpaceUsed(), 0u);  // the parts came from the arena
-  const std::uint64_t blocks = arena_blocks_allocated.load() - allocated_before;
-  EXPECT_GE(blocks, 1u);
-  EXPECT_EQ(arena_blocks_freed.load(), freed_before);
-  delete file;
-  EXPECT_EQ(arena_blocks_freed.load() - freed_before, blocks);
+  vantor_wifi_testing::ExpectOwnedArenaGoesWithRecord<ConfigFile>(
+      [](ConfigFile* file) {
+        ASSERT_TRUE(
+            file->ParseFromString(Bytes("\x0a\x01"
+                                        "a"
+                                        "\x18\x01")));
+        file->set_content(LongText('z'));
+      });
 }
 
 TEST(ConfigFileFactoryTest, FactoriesDefaultInstanceAndTypeName) {

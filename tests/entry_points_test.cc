@@ -27,31 +27,20 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using vantor_wifi_testing::ArenaMode;
 using vantor_wifi_testing::HeapMode;
 using vantor_wifi_testing::Hex;
+using vantor_wifi_testing::LenField;
 using vantor_wifi_testing::ParseInChunks;
 using vantor_wifi_testing::RecordModeTest;
 using vantor_wifi_testing::SerializeAfter;
 using vantor_wifi_testing::SerializeInBlocks;
+using vantor_wifi_testing::Varint;
 using wifi::ConfigFile;
 using wifi::FirmwareConfigInfo;
 using wifi::FirmwareVersionList;
 
 // ----------------------------------------------- independent encoding ----
 
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out += static_cast<char>((v & 0x7f) | 0x80);
-    v >>= 7;
-  }
-  out += static_cast<char>(v);
-  return out;
-}
 std::string VarintField(int field, uint64_t v) {
   return Varint(static_cast<uint64_t>(field) << 3) + Varint(v);
-}
-std::string LenField(int field, const std::string& payload) {
-  return Varint((static_cast<uint64_t>(field) << 3) | 2) +
-         Varint(payload.size()) + payload;
 }
 
 // Deterministic bytes over the whole byte range, NULs and bytes >= 0x80

@@ -6,7 +6,6 @@
 // Most tests are typed: the same body runs on a heap record and on a record
 // in an arena (tests/testing/wire_vectors.h).
 #include <google/protobuf/arena.h>
-#include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -42,16 +41,9 @@ std::string LongVersion(char c, std::size_t n = 40) {
   return std::string(n, c);
 }
 
-// Field 1, LEN, for a version of `n` bytes `c`: key 0x0A, varint length.
+// Field 1, LEN: one version.
 std::string VersionField(const std::string& value) {
-  std::string out = "\x0a";
-  std::uint64_t n = value.size();
-  while (n >= 0x80) {
-    out += static_cast<char>((n & 0x7f) | 0x80);
-    n >>= 7;
-  }
-  out += static_cast<char>(n);
-  return out + value;
+  return vantor_wifi_testing::LenField(1, value);
 }
 
 template <typename Mode>
@@ -75,7 +67,7 @@ TYPED_TEST_SUITE(FirmwareVersionListTest, vantor_wifi_testing::RecordModes,
 // ------------------------------------------------------------ decoding ----
 
 struct DecodeCase {
-  const char* name;
+  std::string name;
   std::string bytes;
   Strings versions;
   std::string unknown;
@@ -85,7 +77,32 @@ struct DecodeCase {
 std::vector<DecodeCase> DecodeCases() {
   const std::string v127(127, 'v'), v128(128, 'w'), v300(300, 'x'),
       v16k(16384, 'y');
-  return {
+  const std::string length_1_a = Bytes(
+      "\x01"
+      "a");
+  const std::string version_a = "\x0a" + length_1_a;  // field 1, LEN, 1 byte
+  const std::string other_wire_types = Bytes(
+      "\x09"
+      "\x01\x02\x03\x04\x05\x06\x07\x08"  // field 1, I64
+      "\x0d"
+      "\x01\x02\x03\x04"  // field 1, I32
+      "\x0b"
+      "\x0c");  // field 1, SGROUP, EGROUP
+  const std::string every_wire_type = Bytes(
+      "\x10\x96\x01"  // field 2, VARINT 150
+      "\x19"
+      "\x01\x02\x03\x04\x05\x06\x07\x08"  // field 3, I64
+      "\x22\x02"
+      "xy"  // field 4, LEN, 2 bytes
+      "\x2b"
+      "\x08\x01"
+      "\x2c"  // field 5 group: {1: 1}
+      "\x35"
+      "\x01\x02\x03\x04");  // field 6, I32
+  const std::string largest_field = Bytes(
+      "\xf8\xff\xff\xff\x0f"  // key (2^29 - 1) << 3, VARINT
+      "\x01");                // value 1
+  std::vector<DecodeCase> cases = {
       {"empty input", "", {}, "", ""},
       {"one empty version",
        Bytes("\x0a\x00"),  // field 1, LEN, 0 bytes
@@ -119,47 +136,24 @@ std::vector<DecodeCase> DecodeCases() {
        "",
        Bytes("\x0a\x04"
              "\x00\xff\x80\x0a")},
-      {"two-byte key",
-       Bytes("\x8a\x00"  // key 10 in two bytes: 0x8a - 0x80 + 0 * 128
-             "\x01"
-             "a"),  // LEN, 1 byte
-       {"a"},
-       "",
-       Bytes("\x0a\x01"
-             "a")},
+      // Key 10 in two bytes (0x8a - 0x80 + 0 * 128) and in three, LEN, 1
+      // byte: written back with the one-byte key.
+      {"two-byte key", Bytes("\x8a\x00") + length_1_a, {"a"}, "", version_a},
       {"three-byte key",
-       Bytes("\x8a\x80\x00"  // key 10 in three bytes
-             "\x01"
-             "a"),  // LEN, 1 byte
+       Bytes("\x8a\x80\x00") + length_1_a,
        {"a"},
        "",
-       Bytes("\x0a\x01"
-             "a")},
+       version_a},
       {"field 1 sent as a varint",
        Bytes("\x08\x01"),  // field 1, VARINT 1: not a version
        {},
        Bytes("\x08\x01"),
        Bytes("\x08\x01")},
       {"field 1 with the other wire types",
-       Bytes("\x09"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"  // field 1, I64
-             "\x0d"
-             "\x01\x02\x03\x04"  // field 1, I32
-             "\x0b"
-             "\x0c"),  // field 1, SGROUP, EGROUP
+       other_wire_types,
        {},
-       Bytes("\x09"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"
-             "\x0d"
-             "\x01\x02\x03\x04"
-             "\x0b"
-             "\x0c"),
-       Bytes("\x09"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"
-             "\x0d"
-             "\x01\x02\x03\x04"
-             "\x0b"
-             "\x0c")},
+       other_wire_types,
+       other_wire_types},
       {"unknown field before a version",
        Bytes("\x10\x05"  // field 2, VARINT 5
              "\x0a\x01"
@@ -170,37 +164,10 @@ std::vector<DecodeCase> DecodeCases() {
              "b"
              "\x10\x05")},  // unknown bytes go last
       {"unknown fields of every wire type",
-       Bytes("\x10\x96\x01"  // field 2, VARINT 150
-             "\x19"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"  // field 3, I64
-             "\x22\x02"
-             "xy"  // field 4, LEN, 2 bytes
-             "\x2b"
-             "\x08\x01"
-             "\x2c"  // field 5 group: {1: 1}
-             "\x35"
-             "\x01\x02\x03\x04"),  // field 6, I32
+       every_wire_type,
        {},
-       Bytes("\x10\x96\x01"
-             "\x19"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"
-             "\x22\x02"
-             "xy"
-             "\x2b"
-             "\x08\x01"
-             "\x2c"
-             "\x35"
-             "\x01\x02\x03\x04"),
-       Bytes("\x10\x96\x01"
-             "\x19"
-             "\x01\x02\x03\x04\x05\x06\x07\x08"
-             "\x22\x02"
-             "xy"
-             "\x2b"
-             "\x08\x01"
-             "\x2c"
-             "\x35"
-             "\x01\x02\x03\x04")},
+       every_wire_type,
+       every_wire_type},
       {"unknown field between versions",
        Bytes("\x0a\x01"
              "a"         // field 1, LEN, 1 byte
@@ -214,59 +181,37 @@ std::vector<DecodeCase> DecodeCases() {
              "\x0a\x01"
              "b"
              "\x10\x01")},
-      {"largest field number",
-       Bytes("\xf8\xff\xff\xff\x0f"  // key (2^29 - 1) << 3, VARINT
-             "\x01"),                // value 1
-       {},
-       Bytes("\xf8\xff\xff\xff\x0f\x01"),
-       Bytes("\xf8\xff\xff\xff\x0f\x01")},
-      // Length varints of one, two and three bytes.
-      {"127-byte version",
-       Bytes("\x0a\x7f") + v127,  // field 1, LEN, 127 bytes
-       {v127},
-       "",
-       Bytes("\x0a\x7f") + v127},
-      {"128-byte version",
-       Bytes("\x0a\x80\x01") + v128,  // field 1, LEN, 128 bytes
-       {v128},
-       "",
-       Bytes("\x0a\x80\x01") + v128},
-      {"300-byte version",
-       Bytes("\x0a\xac\x02") + v300,  // field 1, LEN, 300 bytes
-       {v300},
-       "",
-       Bytes("\x0a\xac\x02") + v300},
-      {"16384-byte version",
-       Bytes("\x0a\x80\x80\x01") + v16k,  // field 1, LEN, 16384 bytes
-       {v16k},
-       "",
-       Bytes("\x0a\x80\x80\x01") + v16k},
+      {"largest field number", largest_field, {}, largest_field, largest_field},
   };
+  // Length varints of one, two and three bytes; each is written back as
+  // read.
+  const std::pair<std::string, std::string> kLongVersions[] = {
+      {v127, Bytes("\x0a\x7f")},          // field 1, LEN, 127 bytes
+      {v128, Bytes("\x0a\x80\x01")},      // field 1, LEN, 128 bytes
+      {v300, Bytes("\x0a\xac\x02")},      // field 1, LEN, 300 bytes
+      {v16k, Bytes("\x0a\x80\x80\x01")},  // field 1, LEN, 16384 bytes
+  };
+  for (const auto& [version, key_and_length] : kLongVersions) {
+    const std::string bytes = key_and_length + version;
+    cases.push_back({std::to_string(version.size()) + "-byte version",
+                     bytes,
+                     {version},
+                     "",
+                     bytes});
+  }
+  return cases;
 }
 
 TYPED_TEST(FirmwareVersionListTest, DecodesAndReencodesWireVectors) {
   for (const DecodeCase& c : DecodeCases()) {
     SCOPED_TRACE(c.name);
-    // Flat, and through streams whose chunks end at every kind of place:
-    // single bytes, and sizes around the parser's 16 slop bytes.
-    std::vector<FirmwareVersionList*> parsed = {this->NewList()};
-    ASSERT_TRUE(parsed[0]->ParseFromString(c.bytes));
-    for (int chunk : {1, 7, 16, 17}) {
-      parsed.push_back(this->NewList());
-      ASSERT_TRUE(
-          vantor_wifi_testing::ParseInChunks(parsed.back(), c.bytes, chunk))
-          << "chunk " << chunk;
-    }
-    for (const FirmwareVersionList* list : parsed) {
-      EXPECT_EQ(VersionsOf(*list), c.versions);
-      VANTOR_EXPECT_BYTES_EQ(list->unknown_fields(), c.unknown);
-      EXPECT_EQ(list->ByteSizeLong(), c.reencoded.size());
-      EXPECT_EQ(list->GetCachedSize(), static_cast<int>(c.reencoded.size()));
-      VANTOR_EXPECT_BYTES_EQ(list->SerializeAsString(), c.reencoded);
-      VANTOR_EXPECT_BYTES_EQ(vantor_wifi_testing::SerializeInBlocks(*list, 1),
-                             c.reencoded);
-      EXPECT_TRUE(list->IsInitialized());
-    }
+    ASSERT_NO_FATAL_FAILURE(vantor_wifi_testing::ForEachParse(
+        c.bytes, [this] { return this->NewList(); },
+        [&c](const FirmwareVersionList& list) {
+          EXPECT_EQ(VersionsOf(list), c.versions);
+          vantor_wifi_testing::ExpectReencodes(list, c.unknown, c.reencoded);
+          EXPECT_TRUE(list.IsInitialized());
+        }));
 
     // Parsing appends to what the record holds; it clears nothing.
     FirmwareVersionList* merged = this->NewList({"pre"}, Bytes("\x18\x07"));
@@ -323,12 +268,8 @@ TYPED_TEST(FirmwareVersionListTest, RefusesMalformedInputAndStaysUsable) {
   };
   for (const auto& [name, bytes] : kCases) {
     SCOPED_TRACE(name);
-    FirmwareVersionList* flat = this->NewList({"kept"});
-    FirmwareVersionList* chunked = this->NewList({"kept"});
-    EXPECT_FALSE(flat->ParseFromString(bytes));
-    EXPECT_FALSE(vantor_wifi_testing::ParseInChunks(chunked, bytes));
-    vantor_wifi_testing::ExpectUsable(flat);
-    vantor_wifi_testing::ExpectUsable(chunked);
+    FirmwareVersionList* flat = vantor_wifi_testing::ExpectRefused(
+        bytes, [this] { return this->NewList({"kept"}); });
     // A cleared record parses well-formed bytes again.
     ASSERT_TRUE(
         flat->ParseFromString(Bytes("\x0a\x01"
@@ -393,13 +334,8 @@ TYPED_TEST(FirmwareVersionListTest, StopsAtAnEndKeyThroughACodedStream) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FirmwareVersionList* list = this->NewList();
-    pb::io::CodedInputStream input(
-        reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-        static_cast<int>(c.bytes.size()));
-    ASSERT_TRUE(list->MergeFromCodedStream(&input));
-    EXPECT_TRUE(input.LastTagWas(c.last_tag));
-    EXPECT_FALSE(input.ConsumedEntireMessage());
-    EXPECT_EQ(input.CurrentPosition(), c.consumed);
+    ASSERT_NO_FATAL_FAILURE(vantor_wifi_testing::ExpectStopsAtEndKey(
+        list, c.bytes, c.last_tag, c.consumed));
     EXPECT_EQ(VersionsOf(*list), c.versions);
     EXPECT_EQ(list->unknown_fields(), "");
   }
@@ -422,18 +358,7 @@ TYPED_TEST(FirmwareVersionListTest, WritesEveryLengthAtEveryBufferOffset) {
   *list->mutable_unknown_fields() = Bytes("\x10\x01");  // field 2, VARINT 1
   expected += Bytes("\x10\x01");
 
-  EXPECT_EQ(list->ByteSizeLong(), expected.size());
-  VANTOR_EXPECT_BYTES_EQ(list->SerializeAsString(), expected);
-  for (int block : {1, 3, 17}) {
-    SCOPED_TRACE("block " + std::to_string(block));
-    VANTOR_EXPECT_BYTES_EQ(vantor_wifi_testing::SerializeInBlocks(*list, block),
-                           expected);
-  }
-  for (std::size_t prefix = 0; prefix <= 64 + 17; ++prefix) {
-    SCOPED_TRACE("prefix " + std::to_string(prefix));
-    VANTOR_EXPECT_BYTES_EQ(
-        vantor_wifi_testing::SerializeAfter(*list, prefix, 64), expected);
-  }
+  vantor_wifi_testing::ExpectWritesEverywhere(*list, expected, {1, 3, 17});
 }
 
 TYPED_TEST(FirmwareVersionListTest, SizesFollowTheLengthVarint) {
@@ -711,23 +636,15 @@ TYPED_TEST(FirmwareVersionListTest, SwapInOneArenaExchangesWithoutCopying) {
   FirmwareVersionList* a = this->NewList({LongVersion('a')}, Bytes("\x10\x01"));
   FirmwareVersionList* b = this->NewList({"b1", "b2"});
   b->mutable_versions()->RemoveLast();  // b holds one cleared element
-  const std::size_t a_size = a->ByteSizeLong();
-  const std::size_t b_size = b->ByteSizeLong();
   const std::string* a_first = &a->versions(0);
-  {
-    AllocationScope scope;
-    a->Swap(b);
-    EXPECT_EQ(scope.Count(), 0u);
-  }
+  // Each keeps its own cached size until it is sized again.
+  vantor_wifi_testing::SwapWithoutAllocating(a, b);
   EXPECT_EQ(VersionsOf(*a), Strings{"b1"});
   EXPECT_EQ(a->mutable_versions()->ClearedCount(), 1);
   EXPECT_EQ(a->unknown_fields(), "");
   EXPECT_EQ(VersionsOf(*b), Strings{LongVersion('a')});
   EXPECT_EQ(&b->versions(0), a_first);  // the string itself moved over
   VANTOR_EXPECT_BYTES_EQ(b->unknown_fields(), Bytes("\x10\x01"));
-  // Each keeps its own cached size until it is sized again.
-  EXPECT_EQ(a->GetCachedSize(), static_cast<int>(a_size));
-  EXPECT_EQ(b->GetCachedSize(), static_cast<int>(b_size));
   EXPECT_EQ(a->GetArena(), this->arena());
   EXPECT_EQ(b->GetArena(), this->arena());
 
@@ -740,10 +657,8 @@ TYPED_TEST(FirmwareVersionListTest, SwapAcrossArenasExchangesByCopying) {
   pb::Arena other_arena;
   // The partner lives where this mode's records do not: the heap for arena
   // mode, another arena for heap mode.
-  FirmwareVersionList* partner = pb::Arena::CreateMessage<FirmwareVersionList>(
-      this->OnArena() ? nullptr : &other_arena);
-  std::unique_ptr<FirmwareVersionList> owned(this->OnArena() ? partner
-                                                             : nullptr);
+  FirmwareVersionList* partner =
+      this->template MakeElsewhere<FirmwareVersionList>(&other_arena);
   partner->add_versions("p");
   *partner->mutable_unknown_fields() = Bytes("\x18\x03");
   FirmwareVersionList* mine = this->NewList({"m1", "m2"}, Bytes("\x10\x01"));
@@ -756,7 +671,7 @@ TYPED_TEST(FirmwareVersionListTest, SwapAcrossArenasExchangesByCopying) {
   // Each record, and each list, stays with its own arena.
   EXPECT_EQ(mine->GetArena(), this->arena());
   EXPECT_EQ(mine->mutable_versions()->GetArena(), this->arena());
-  EXPECT_EQ(partner->GetArena(), owned ? nullptr : &other_arena);
+  EXPECT_EQ(partner->GetArena(), this->OnArena() ? nullptr : &other_arena);
 
   // A move between different arenas copies as well and leaves both valid.
   FirmwareVersionList moved(std::move(*mine));
@@ -807,28 +722,17 @@ TEST(FirmwareVersionListArenaTest, TakesNoHeapMemoryBeyondArenaBlocks) {
 }
 
 TEST(FirmwareVersionListArenaTest, RecordThatOwnsItsArenaDeletesIt) {
-  using vantor_wifi_testing::arena_blocks_allocated;
-  using vantor_wifi_testing::arena_blocks_freed;
-  const std::uint64_t allocated_before = arena_blocks_allocated.load();
-  const std::uint64_t freed_before = arena_blocks_freed.load();
-  auto* arena = new pb::Arena(vantor_wifi_testing::CountingArenaOptions());
-  auto* list = new FirmwareVersionList(arena, /*owns_arena=*/true);
-  // A plain arena is no message-owned one, so it is the caller-visible arena,
-  // and the record's parts come from it.
-  EXPECT_EQ(list->GetArena(), arena);
-  EXPECT_EQ(list->mutable_versions()->GetArena(), arena);
-  ASSERT_TRUE(
-      list->ParseFromString(Bytes("\x0a\x01"
-                                  "a"
-                                  "\x10\x01")));
-  list->add_versions(LongVersion('z'));
-  EXPECT_GT(arena->SpaceUsed(), 0u);
-  const std::uint64_t blocks = arena_blocks_allocated.load() - allocated_before;
-  EXPECT_GE(blocks, 1u);
-  EXPECT_EQ(arena_blocks_freed.load(), freed_before);
-
-  delete list;  // deletes the arena last, and every block with it
-  EXPECT_EQ(arena_blocks_freed.load() - freed_before, blocks);
+  vantor_wifi_testing::ExpectOwnedArenaGoesWithRecord<FirmwareVersionList>(
+      [](FirmwareVersionList* list) {
+        // A plain arena is no message-owned one, so it is the caller-visible
+        // arena, and the record's parts come from it.
+        EXPECT_EQ(list->mutable_versions()->GetArena(), list->GetArena());
+        ASSERT_TRUE(
+            list->ParseFromString(Bytes("\x0a\x01"
+                                        "a"
+                                        "\x10\x01")));
+        list->add_versions(LongVersion('z'));
+      });
 }
 
 TEST(FirmwareVersionListArenaTest, SwapWithAHeapRecordHandsTheArenaOver) {

@@ -1,6 +1,7 @@
-// Helpers shared by the record tests: byte strings from literals, parsing
-// through streams that hand out tiny chunks, writing through streams with
-// tiny blocks or a nearly full buffer, a truncation sweep, and the typed-test
+// Helpers shared by the record tests: byte strings from literals and a
+// small encoder for the length-delimited fields, parsing through streams
+// that hand out tiny chunks, writing through streams with tiny blocks or a
+// nearly full buffer, the end-key and truncation checks, and the typed-test
 // modes that run one test body on heap records and on arena records.
 //
 // Everything here goes through the runtime's public entry points
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,27 @@ inline std::string Hex(const std::string& bytes) {
   EXPECT_EQ(::vantor_wifi_testing::Hex(actual),  \
             ::vantor_wifi_testing::Hex(expected))
 
+// ---------------------------------------------------------- encoding ----
+
+// The base-128 varint of `v`, low seven bits first. Written here rather than
+// taken from the runtime, so that expected encodings do not come from the
+// code under test.
+inline std::string Varint(std::uint64_t v) {
+  std::string out;
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7f) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+  return out;
+}
+
+// Field `field` with wire type LEN: key, varint length, payload.
+inline std::string LenField(int field, const std::string& payload) {
+  return Varint((static_cast<std::uint64_t>(field) << 3) | 2) +
+         Varint(payload.size()) + payload;
+}
+
 // ----------------------------------------------------------- parsing ----
 
 // Clears `record` and parses `bytes` into it through an ArrayInputStream that
@@ -75,6 +98,49 @@ inline bool MergeInChunks(google::protobuf::MessageLite* record,
       bytes.data(), static_cast<int>(bytes.size()), chunk);
   return record->MergeFromBoundedZeroCopyStream(&input,
                                                 static_cast<int>(bytes.size()));
+}
+
+// The chunk sizes ForEachParse reads through: single bytes, and sizes
+// around the parser's 16 slop bytes, so that chunks end at every kind of
+// place.
+inline constexpr int kParseChunks[] = {1, 7, 16, 17};
+
+// Parses `bytes` into a fresh record from `make` (a callable returning a
+// record pointer) flat, then through chunks of each kParseChunks size, and
+// calls `check` on each parsed record under a trace that names the way. A
+// refused parse is a fatal failure: call this under ASSERT_NO_FATAL_FAILURE
+// to end the test there.
+template <typename Make, typename Check>
+void ForEachParse(const std::string& bytes, Make make, Check check) {
+  {
+    SCOPED_TRACE("flat");
+    auto* flat = make();
+    ASSERT_TRUE(flat->ParseFromString(bytes));
+    check(*flat);
+  }
+  for (int chunk : kParseChunks) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    auto* chunked = make();
+    ASSERT_TRUE(ParseInChunks(chunked, bytes, chunk));
+    check(*chunked);
+  }
+}
+
+// Merges `bytes` into `record` through a CodedInputStream that holds them
+// all, and expects the record to end at an end key as a group does: the
+// merge succeeds, `last_tag` (an end-group key, or 0) is the stream's last
+// tag, the stream does not count the message as consumed, and exactly
+// `consumed` bytes are read, the key included.
+inline void ExpectStopsAtEndKey(google::protobuf::MessageLite* record,
+                                const std::string& bytes,
+                                std::uint32_t last_tag, int consumed) {
+  google::protobuf::io::CodedInputStream input(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()),
+      static_cast<int>(bytes.size()));
+  ASSERT_TRUE(record->MergeFromCodedStream(&input));
+  EXPECT_TRUE(input.LastTagWas(last_tag));
+  EXPECT_FALSE(input.ConsumedEntireMessage());
+  EXPECT_EQ(input.CurrentPosition(), consumed);
 }
 
 // ----------------------------------------------------------- writing ----
@@ -118,6 +184,38 @@ inline std::string SerializeAfter(const google::protobuf::MessageLite& record,
   return buffer.substr(prefix, written - prefix);
 }
 
+// Expects `record` to write exactly `expected` whichever path the writer
+// takes: ByteSizeLong and SerializeAsString, output blocks of each size in
+// `blocks`, and every filler length from 0 to 64 + 17 ahead of it in 64-byte
+// blocks, which puts each field at every distance from a buffer's end.
+inline void ExpectWritesEverywhere(const google::protobuf::MessageLite& record,
+                                   const std::string& expected,
+                                   std::initializer_list<int> blocks) {
+  EXPECT_EQ(record.ByteSizeLong(), expected.size());
+  VANTOR_EXPECT_BYTES_EQ(record.SerializeAsString(), expected);
+  for (int block : blocks) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    VANTOR_EXPECT_BYTES_EQ(SerializeInBlocks(record, block), expected);
+  }
+  for (std::size_t prefix = 0; prefix <= 64 + 17; ++prefix) {
+    SCOPED_TRACE("prefix " + std::to_string(prefix));
+    VANTOR_EXPECT_BYTES_EQ(SerializeAfter(record, prefix, 64), expected);
+  }
+}
+
+// Expects a parsed `record` to hold `unknown` as its unknown-field bytes and
+// to write exactly `encoding`: ByteSizeLong and the cached size it leaves
+// match, and so do the bytes written flat and in one-byte blocks.
+template <typename T>
+void ExpectReencodes(const T& record, const std::string& unknown,
+                     const std::string& encoding) {
+  VANTOR_EXPECT_BYTES_EQ(record.unknown_fields(), unknown);
+  EXPECT_EQ(record.ByteSizeLong(), encoding.size());
+  EXPECT_EQ(record.GetCachedSize(), static_cast<int>(encoding.size()));
+  VANTOR_EXPECT_BYTES_EQ(record.SerializeAsString(), encoding);
+  VANTOR_EXPECT_BYTES_EQ(SerializeInBlocks(record, 1), encoding);
+}
+
 // --------------------------------------------------- state after failure ----
 
 // Checks that `record` accepts every operation and is self-consistent:
@@ -137,6 +235,20 @@ void ExpectUsable(T* record) {
   record->Clear();
   EXPECT_EQ(record->ByteSizeLong(), 0u);
   EXPECT_EQ(record->SerializeAsString(), "");
+}
+
+// Expects records from `make` to refuse `bytes`, flat and in one-byte
+// chunks, and to stay usable after (ExpectUsable). Returns the flat record,
+// cleared by that check, so that the test can parse into it again.
+template <typename Make>
+auto ExpectRefused(const std::string& bytes, Make make) {
+  auto* flat = make();
+  auto* chunked = make();
+  EXPECT_FALSE(flat->ParseFromString(bytes)) << "flat";
+  EXPECT_FALSE(ParseInChunks(chunked, bytes)) << "in one-byte chunks";
+  ExpectUsable(flat);
+  ExpectUsable(chunked);
+  return flat;
 }
 
 // Parses every proper prefix of the valid encoding `bytes` into a T, flat and
@@ -220,6 +332,44 @@ inline bool AllocationsAreCounted() {
   return AllocationCount() != before;
 }
 
+// ------------------------------------------------ swap and ownership ----
+
+// Swaps `a` and `b`, two records of one arena (or both on the heap), and
+// expects the swap to take no memory and to leave each record the cached
+// size it had: the size belongs to the object, not to what it holds.
+template <typename T>
+void SwapWithoutAllocating(T* a, T* b) {
+  const std::size_t a_size = a->ByteSizeLong();
+  const std::size_t b_size = b->ByteSizeLong();
+  {
+    AllocationScope scope;
+    a->Swap(b);
+    EXPECT_EQ(scope.Count(), 0u);
+  }
+  EXPECT_EQ(a->GetCachedSize(), static_cast<int>(a_size));
+  EXPECT_EQ(b->GetCachedSize(), static_cast<int>(b_size));
+}
+
+// Makes a T that owns a new counting arena and hands it to `fill`, which
+// gives the record parts from that arena. Expects the arena to have taken
+// at least one block and freed none while the record lives, and deleting
+// the record to free every block the arena took.
+template <typename T, typename Fill>
+void ExpectOwnedArenaGoesWithRecord(Fill fill) {
+  const std::uint64_t allocated_before = arena_blocks_allocated.load();
+  const std::uint64_t freed_before = arena_blocks_freed.load();
+  auto* arena = new google::protobuf::Arena(CountingArenaOptions());
+  auto* record = new T(arena, /*owns_arena=*/true);
+  EXPECT_EQ(record->GetArena(), arena);
+  fill(record);
+  EXPECT_GT(arena->SpaceUsed(), 0u);
+  const std::uint64_t blocks = arena_blocks_allocated.load() - allocated_before;
+  EXPECT_GE(blocks, 1u);
+  EXPECT_EQ(arena_blocks_freed.load(), freed_before);
+  delete record;  // deletes the arena last, and every block with it
+  EXPECT_EQ(arena_blocks_freed.load() - freed_before, blocks);
+}
+
 // ------------------------------------------------ heap / arena modes ----
 
 // Typed-test parameters: run one test body on heap records and on arena
@@ -270,6 +420,17 @@ class RecordModeTest : public ::testing::Test {
   T* Make() {
     T* record = google::protobuf::Arena::CreateMessage<T>(arena());
     if (!Mode::kArena) heap_.emplace_back(record);
+    return record;
+  }
+
+  // A new empty record where this mode's records are not: on the heap (owned
+  // by the fixture) in arena mode, in `other` in heap mode. For swaps across
+  // arenas.
+  template <typename T>
+  T* MakeElsewhere(google::protobuf::Arena* other) {
+    T* record = google::protobuf::Arena::CreateMessage<T>(Mode::kArena ? nullptr
+                                                                       : other);
+    if (Mode::kArena) heap_.emplace_back(record);
     return record;
   }
 
