@@ -316,6 +316,7 @@ class VANTOR_WIFI_EXPORT FirmwareVersionList final
   }
 
  private:
+  // FirmwareConfigInfo sizes its nested list in place.
   friend class FirmwareConfigInfo;
   template <typename T>
   friend class ::google::protobuf::Arena::InternalHelper;
@@ -454,7 +455,6 @@ class VANTOR_WIFI_EXPORT ConfigFile final
   void set_allocated_content(std::string* content);
 
  private:
-  friend class FirmwareConfigInfo;
   template <typename T>
   friend class ::google::protobuf::Arena::InternalHelper;
 
