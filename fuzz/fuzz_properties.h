@@ -112,10 +112,56 @@ std::string WriteInBlocks(const T& record, int block) {
   return out;
 }
 
+// Hands out an array `block` bytes at a time. Unlike the runtime's
+// ArrayInputStream it lets BackUp return past the last block: protobuf
+// 21.12's bounded parse backs up over everything it did not consume when a
+// record ends early on key 0 or an end-group key, and ArrayInputStream
+// aborts on that.
+class BlockInputStream final : public pb::io::ZeroCopyInputStream {
+ public:
+  BlockInputStream(const uint8_t* data, size_t size, int block)
+      : data_(data), size_(size), block_(static_cast<size_t>(block)) {}
+
+  bool Next(const void** data, int* size) override {
+    if (position_ == size_) return false;
+    const size_t n = std::min(block_, size_ - position_);
+    *data = data_ + position_;
+    *size = static_cast<int>(n);
+    position_ += n;
+    return true;
+  }
+  void BackUp(int count) override {
+    Require(count >= 0 && static_cast<size_t>(count) <= position_,
+            "BackUp returns only bytes handed out");
+    position_ -= static_cast<size_t>(count);
+  }
+  bool Skip(int count) override {
+    const size_t left = size_ - position_;
+    if (static_cast<size_t>(count) > left) {
+      position_ = size_;
+      return false;
+    }
+    position_ += static_cast<size_t>(count);
+    return true;
+  }
+  int64_t ByteCount() const override { return static_cast<int64_t>(position_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t block_;
+  size_t position_ = 0;
+};
+
+// The bounded form, because it knows the total: a length that claims more
+// than the input holds then reserves nothing, and the run's malloc limit
+// stays a test of that. The unbounded form cannot know the end (the runtime
+// reserves up to 50 MB for such a string); the unit tests cover it.
 inline bool ParseInBlocks(pb::MessageLite* record, const uint8_t* data,
                           size_t size, int block) {
-  pb::io::ArrayInputStream stream(data, static_cast<int>(size), block);
-  return record->ParseFromZeroCopyStream(&stream);
+  BlockInputStream stream(data, size, block);
+  return record->ParseFromBoundedZeroCopyStream(&stream,
+                                                static_cast<int>(size));
 }
 
 // Offsets between top-level fields, found by the runtime's own field skipper

@@ -13,6 +13,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset fuzz
 cmake --build --preset fuzz -j "${JOBS:-8}"
 
+# Inputs are at most 64 KiB, and a parse allocates a small multiple of its
+# input, so any single allocation above 16 MB is an amplification finding.
 status=0
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
@@ -21,7 +23,7 @@ for corpus in fuzz/corpus/*/; do
   echo "== $target for ${seconds}s"
   # The first corpus directory takes new inputs; the seeds stay untouched.
   if ! "build/fuzz/fuzz/${target}_fuzzer" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=16 \
       -max_len=65536 -print_final_stats=1 \
       -dict=fuzz/wifi_firmware_config_info.dict \
       -artifact_prefix="$findings/" \
