@@ -244,7 +244,7 @@ const char* FirmwareConfigInfo::_InternalParse(
       case kVendorFirmwareVersionsFieldNumber:
         if (tag != kVendorFirmwareVersionsTag) break;
         // Later occurrences merge into the list that the first one created.
-        ptr = ctx->ParseMessage(mutable_vendor_firmware_versions(), ptr);
+        ptr = ParseNestedRecord(mutable_vendor_firmware_versions(), ptr, ctx);
         if (ptr == nullptr) return nullptr;
         continue;
       case kReleaseTypeFieldNumber: {
@@ -272,7 +272,7 @@ const char* FirmwareConfigInfo::_InternalParse(
         for (;;) {
           // Add() reuses a cleared element before it creates one; the
           // element stays in the list when its bytes fail.
-          ptr = ctx->ParseMessage(_impl_.config_files_.Add(), ptr);
+          ptr = ParseNestedRecord(_impl_.config_files_.Add(), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           // Consecutive elements skip the done test and the key reader.
           if (!ctx->DataAvailable(ptr) ||
