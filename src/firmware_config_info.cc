@@ -5,12 +5,10 @@
 //
 // Its members do not follow field numbers: the list comes first, then the
 // name, the nested-list pointer and the three scalars; the presence bits
-// follow that member order. The three scalars are adjacent and move as one
-// block (copy, Clear), and with the pointer before them as one block in
-// InternalSwap.
+// follow that member order. The scalars are adjacent, so copying, zeroing
+// and exchanging them member by member compiles to a few wide moves; a byte
+// range across members would do no better and is what compilers flag.
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -40,22 +38,6 @@ constexpr uint32_t kEnablingMethodTag =
     VarintTag(FirmwareConfigInfo::kEnablingMethodFieldNumber);
 constexpr uint32_t kConfigFilesTag =
     LengthDelimitedTag(FirmwareConfigInfo::kConfigFilesFieldNumber);
-
-// The scalars, [config_version_, enabling_method_], as one block of bytes.
-template <typename Impl>
-char* ScalarsBegin(Impl& impl) {
-  return reinterpret_cast<char*>(&impl.config_version_);
-}
-template <typename Impl>
-const char* ScalarsBegin(const Impl& impl) {
-  return reinterpret_cast<const char*>(&impl.config_version_);
-}
-template <typename Impl>
-size_t ScalarsSize(const Impl& impl) {
-  return static_cast<size_t>(
-      reinterpret_cast<const char*>(&impl.enabling_method_ + 1) -
-      ScalarsBegin(impl));
-}
 
 // Or-s the presence bits collected during a parse into the record's word
 // on every way out of the parse, failures included.
@@ -118,8 +100,9 @@ FirmwareConfigInfo::FirmwareConfigInfo(const FirmwareConfigInfo& from)
     _impl_.vendor_firmware_versions_ =
         new FirmwareVersionList(*from._impl_.vendor_firmware_versions_);
   }
-  std::memcpy(ScalarsBegin(_impl_), ScalarsBegin(from._impl_),
-              ScalarsSize(_impl_));
+  _impl_.config_version_ = from._impl_.config_version_;
+  _impl_.release_type_ = from._impl_.release_type_;
+  _impl_.enabling_method_ = from._impl_.enabling_method_;
 }
 
 FirmwareConfigInfo::~FirmwareConfigInfo() {
@@ -161,7 +144,9 @@ void FirmwareConfigInfo::Clear() {
     }
   }
   if (has_bits & kHasAnyScalar) {
-    std::memset(ScalarsBegin(_impl_), 0, ScalarsSize(_impl_));
+    _impl_.config_version_ = 0;
+    _impl_.release_type_ = 0;
+    _impl_.enabling_method_ = 0;
   }
   _impl_._has_bits_ = 0;
   _internal_metadata_.Clear<std::string>();
@@ -209,13 +194,11 @@ void FirmwareConfigInfo::InternalSwap(FirmwareConfigInfo* other) {
   _impl_.config_files_.InternalSwap(&other->_impl_.config_files_);
   pb::internal::ArenaStringPtr::InternalSwap(
       &_impl_.config_name_, lhs_arena, &other->_impl_.config_name_, rhs_arena);
-  // The nested-list pointer and the three scalars, as one block.
-  char* lhs_block = reinterpret_cast<char*>(&_impl_.vendor_firmware_versions_);
-  char* rhs_block =
-      reinterpret_cast<char*>(&other->_impl_.vendor_firmware_versions_);
-  const size_t block_size = static_cast<size_t>(
-      reinterpret_cast<char*>(&_impl_.enabling_method_ + 1) - lhs_block);
-  std::swap_ranges(lhs_block, lhs_block + block_size, rhs_block);
+  std::swap(_impl_.vendor_firmware_versions_,
+            other->_impl_.vendor_firmware_versions_);
+  std::swap(_impl_.config_version_, other->_impl_.config_version_);
+  std::swap(_impl_.release_type_, other->_impl_.release_type_);
+  std::swap(_impl_.enabling_method_, other->_impl_.enabling_method_);
 }
 
 const char* FirmwareConfigInfo::_InternalParse(
@@ -244,7 +227,7 @@ const char* FirmwareConfigInfo::_InternalParse(
       case kVendorFirmwareVersionsFieldNumber:
         if (tag != kVendorFirmwareVersionsTag) break;
         // Later occurrences merge into the list that the first one created.
-        ptr = ctx->ParseMessage(mutable_vendor_firmware_versions(), ptr);
+        ptr = ParseNestedRecord(mutable_vendor_firmware_versions(), ptr, ctx);
         if (ptr == nullptr) return nullptr;
         continue;
       case kReleaseTypeFieldNumber: {
@@ -272,7 +255,7 @@ const char* FirmwareConfigInfo::_InternalParse(
         for (;;) {
           // Add() reuses a cleared element before it creates one; the
           // element stays in the list when its bytes fail.
-          ptr = ctx->ParseMessage(_impl_.config_files_.Add(), ptr);
+          ptr = ParseNestedRecord(_impl_.config_files_.Add(), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           // Consecutive elements skip the done test and the key reader.
           if (!ctx->DataAvailable(ptr) ||

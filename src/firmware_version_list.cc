@@ -83,8 +83,7 @@ const char* FirmwareVersionList::_InternalParse(
     if (tag == kVersionsTag) {
       for (;;) {
         // Add() reuses a cleared string before it creates one.
-        ptr = pb::internal::InlineGreedyStringParser(_impl_.versions_.Add(),
-                                                     ptr, ctx);
+        ptr = ParseStringElement(_impl_.versions_.Add(), ptr, ctx);
         if (ptr == nullptr) return nullptr;
         // Consecutive versions skip the done test and the key reader.
         if (!ctx->DataAvailable(ptr) ||

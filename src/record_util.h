@@ -90,6 +90,20 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
   return stream->WriteRaw(bytes.data(), static_cast<int>(bytes.size()), target);
 }
 
+// Reads the length of a length-delimited field and refuses one that claims
+// more bytes than the enclosing record, or the input, still holds. Such a
+// field can never parse; refusing it before anything is read keeps a lying
+// length from making the runtime reserve memory for it (21.12 neither clamps
+// a nested limit to the enclosing one nor sizes a string's reservation by
+// the bytes that are really there). Null for a malformed or lying length.
+[[nodiscard]] inline const char* ReadBoundedLength(
+    const char* ptr, pb::internal::ParseContext* ctx, int* length) {
+  const uint32_t size = pb::internal::ReadSize(&ptr);
+  if (ptr == nullptr) return nullptr;
+  *length = static_cast<int>(size);
+  return *length <= ctx->BytesUntilLimit(ptr) ? ptr : nullptr;
+}
+
 // Reads a length-delimited string field into `field`'s own storage, created
 // on first use. The caller sets the presence bit first, so a failure leaves
 // the field present with storage of its own, never on the shared empty
@@ -101,7 +115,27 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
   // reused after Clear() reads straight into the storage it kept.
   std::string* storage = field->IsDefault() ? field->Mutable(arena)
                                             : field->UnsafeMutablePointer();
-  return pb::internal::InlineGreedyStringParser(storage, ptr, ctx);
+  int length;
+  ptr = ReadBoundedLength(ptr, ctx, &length);
+  return ptr != nullptr ? ctx->ReadString(ptr, length, storage) : nullptr;
+}
+
+// A string element of a repeated field, as ParseStringField.
+[[nodiscard]] inline const char* ParseStringElement(
+    std::string* element, const char* ptr, pb::internal::ParseContext* ctx) {
+  int length;
+  ptr = ReadBoundedLength(ptr, ctx, &length);
+  return ptr != nullptr ? ctx->ReadString(ptr, length, element) : nullptr;
+}
+
+// A nested record, read by the runtime within its length once that length
+// is known to fit the enclosing record.
+template <typename Record>
+[[nodiscard]] inline const char* ParseNestedRecord(
+    Record* record, const char* ptr, pb::internal::ParseContext* ctx) {
+  int length;
+  if (ReadBoundedLength(ptr, ctx, &length) == nullptr) return nullptr;
+  return ctx->ParseMessage(record, ptr);
 }
 
 // A key that no field of the record claims. A key of 0 or an end-group key

@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/alloc_counter.h"
 #include "wifi_firmware_config_info.pb.h"
 
 namespace {
@@ -146,6 +148,13 @@ const std::vector<EntryPoint>& EntryPoints() {
   return *points;
 }
 
+const EntryPoint& NamedEntryPoint(const std::string& name) {
+  for (const EntryPoint& entry : EntryPoints()) {
+    if (entry.name == name) return entry;
+  }
+  std::abort();
+}
+
 // ------------------------------------------------------------------ checks --
 
 // A record after a failed parse holds part of the input; whatever it holds
@@ -208,6 +217,13 @@ const std::string kValidFile =
     "\x12\x02"
     "cc"s;  // field 2, LEN 2
 
+// The 13 bytes that once made a 50,000,001-byte allocation: a config file
+// running far past the input, holding a content of 0x7fff0000 bytes.
+const std::string kLyingContentInLyingFile =
+    "\x32\xe0\xff\xff\xff\x07"  // field 6, LEN 0x7fffffe0
+    "\x12\x80\x80\xfc\xff\x07"  // field 2, LEN 0x7fff0000
+    "\x78"s;                    // one byte of content
+
 // Malformed for every record class: broken keys, varints, lengths and
 // groups, all in fields the class does not know.
 std::vector<Case> CommonMalformed() {
@@ -268,6 +284,8 @@ TEST(FuzzRegressionsTest, FirmwareConfigInfoRefusesMalformedInput) {
        "a"s},  // name, LEN 16
       {"config file of 2^31-1", "\x32\xff\xff\xff\xff\x07\x0a\x00"s},
       {"config file ends on end-group", "\x32\x01\x0c"s},
+      {"content of 0x7fff0000 in a file of 0x7fffffe0",
+       kLyingContentInLyingFile},
       {"truncated after a run of files", Repeat(40, "\x32\x00"s) + "\x32"},
       {"good fields, then key 0", "\x08\x01\x00\x08\x02"s},
       {"good fields, then a cut string",
@@ -359,6 +377,166 @@ TEST(FuzzRegressionsTest, EveryCutAgreesAcrossEntryPoints) {
         EXPECT_EQ(record.SerializeAsString(), bytes);
       }
       ExpectUsable(&record, kValidInfo);
+    }
+  }
+}
+
+// ------------------------------------------------------------ memory bound --
+
+// What parsing n bytes of any content may allocate in total. The densest
+// well-formed input, a run of empty config files, costs an 80-byte record
+// and a slot of the element block per 2 input bytes.
+constexpr uint64_t kBytesPerInputByte = 64;
+constexpr uint64_t kFixedBytes = 16384;
+
+uint64_t AllocationBound(size_t input_size) {
+  return kBytesPerInputByte * input_size + kFixedBytes;
+}
+
+std::string Varint(uint64_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) {
+    out += static_cast<char>((value & 0x7f) | 0x80);
+  }
+  return out + static_cast<char>(value);
+}
+
+// A length-delimited field: key, claimed length, payload.
+std::string Field(char key, uint64_t claimed, const std::string& payload) {
+  return std::string(1, key) + Varint(claimed) + payload;
+}
+std::string Field(char key, const std::string& payload) {
+  return Field(key, payload.size(), payload);
+}
+
+struct LyingCase {
+  std::string name;
+  std::string bytes;
+};
+
+// Every length-delimited field at every level, claiming one byte past the
+// end, 0x7fff0000, 2^31-1 and 2^32-1 (the runtime refuses the last two as
+// lengths by itself), inside honest enclosing records and inside ones that
+// claim 0x7fffffe0 bytes, the most a length may claim.
+std::vector<LyingCase> LyingLengths() {
+  std::vector<LyingCase> cases = {
+      {"13-byte reproducer", kLyingContentInLyingFile}};
+  constexpr uint64_t kPastTheEnd = 0;
+  const auto enclosing = [](char key, const std::string& payload) {
+    return Field(key, 0x7fffffe0, payload);
+  };
+  for (const uint64_t lie : {kPastTheEnd, uint64_t{0x7fff0000},
+                             uint64_t{0x7fffffff}, uint64_t{0xffffffff}}) {
+    const auto lying = [lie](char key, const std::string& payload) {
+      return Field(key, lie == kPastTheEnd ? payload.size() + 1 : lie, payload);
+    };
+    const std::string string = lying('\x0a', "n");  // name or version
+    const std::string content = lying('\x12', "c");
+    const std::string unknown = lying('\x7a', "u");  // field 15
+    const std::vector<LyingCase> rows = {
+        {"config_name", "\x08\x01"s + lying('\x12', "abc")},
+        {"unknown field", unknown},
+        {"list", lying('\x1a', Field('\x0a', "v"))},
+        {"version in a list", Field('\x1a', string)},
+        {"version in a lying list", enclosing('\x1a', string)},
+        {"unknown field in a lying list", enclosing('\x1a', unknown)},
+        {"config file", Field('\x32', "") + lying('\x32', Field('\x0a', "n"))},
+        {"name in a config file", Field('\x32', string)},
+        {"name in a lying config file", enclosing('\x32', string)},
+        {"content in a config file", Field('\x32', content)},
+        {"content in a lying config file", enclosing('\x32', content)},
+        {"unknown field in a lying config file", enclosing('\x32', unknown)},
+    };
+    for (const LyingCase& row : rows) {
+      cases.push_back(
+          {row.name + (lie == kPastTheEnd ? " past the end"
+                                          : " of " + std::to_string(lie)),
+           row.bytes});
+    }
+  }
+  return cases;
+}
+
+// A length that claims more than its enclosing record holds is refused
+// before anything is reserved for it, so what a flat parse allocates is
+// bounded by the input's size, on the heap and in an arena, and a record
+// reused after such a failure keeps no large capacity either.
+TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
+  const std::vector<EntryPoint> flat = {
+      NamedEntryPoint("ParseFromString"),
+      NamedEntryPoint("ParseFromArray"),
+      NamedEntryPoint("MergeFromString"),
+      {"ParseFromBoundedZeroCopyStream in 3-byte blocks",  // knows the total
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
+         return m->ParseFromBoundedZeroCopyStream(&in,
+                                                  static_cast<int>(b.size()));
+       }},
+  };
+  for (const LyingCase& c : LyingLengths()) {
+    SCOPED_TRACE(c.name);
+    for (const EntryPoint& entry : flat) {
+      SCOPED_TRACE(entry.name);
+      {
+        vantor_wifi_testing::AllocationScope scope;
+        wifi::FirmwareConfigInfo heap;
+        EXPECT_FALSE(entry.parse(&heap, c.bytes));
+        heap.Clear();
+        ASSERT_TRUE(entry.parse(&heap, kValidInfo));
+        EXPECT_LE(scope.Bytes(),
+                  AllocationBound(c.bytes.size() + kValidInfo.size()));
+      }
+      {
+        vantor_wifi_testing::AllocationScope scope;
+        pb::Arena arena;
+        auto* record =
+            pb::Arena::CreateMessage<wifi::FirmwareConfigInfo>(&arena);
+        EXPECT_FALSE(entry.parse(record, c.bytes));
+        EXPECT_LE(scope.Bytes(), AllocationBound(c.bytes.size()));
+      }
+    }
+  }
+}
+
+// The reproducer itself: a few hundred bytes, not megabytes.
+TEST(FuzzRegressionsTest, LyingContentInLyingFileAllocatesLittle) {
+  vantor_wifi_testing::AllocationScope scope;
+  wifi::FirmwareConfigInfo record;
+  EXPECT_FALSE(
+      record.ParseFromArray(kLyingContentInLyingFile.data(),
+                            static_cast<int>(kLyingContentInLyingFile.size())));
+  EXPECT_LE(scope.Bytes(), 1024u);
+  ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
+  EXPECT_FALSE(record.config_files(0).has_content());
+}
+
+// The unbounded stream forms cannot know where the input ends, so a length
+// that fits what they allow passes: 21.12's string reader then reserves
+// min(length, 50,000,000) bytes before it finds the input short, and the
+// string keeps that capacity after Clear(). The parse fails at that string,
+// so one failed parse costs at most that one reservation more than a flat
+// one. When a runtime release changes this, this test shows it.
+TEST(FuzzRegressionsTest, UnboundedStreamReservesAtMostTheRuntimeCap) {
+  constexpr uint64_t kRuntimeStringCap = 50000000;
+  constexpr uint64_t kStreamBuffer = 8192;  // ParseFromIstream's copy buffer
+  const std::vector<EntryPoint> unbounded = {
+      NamedEntryPoint("ParseFromZeroCopyStream in 1-byte blocks"),
+      NamedEntryPoint("ParseFromIstream")};
+  const std::vector<LyingCase> cases = {
+      {"13-byte reproducer", kLyingContentInLyingFile},
+      {"config_name of 0x7fff0000", "\x12\x80\x80\xfc\xff\x07\x78"s},
+      {"two config_names of 0x7fff0000",
+       "\x12\x80\x80\xfc\xff\x07\x78\x12\x80\x80\xfc\xff\x07\x78"s},
+  };
+  for (const LyingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EntryPoint& entry : unbounded) {
+      SCOPED_TRACE(entry.name);
+      vantor_wifi_testing::AllocationScope scope;
+      wifi::FirmwareConfigInfo record;
+      EXPECT_FALSE(entry.parse(&record, c.bytes));
+      EXPECT_LE(scope.Bytes(), kRuntimeStringCap + 1 + kStreamBuffer +
+                                   AllocationBound(c.bytes.size()));
     }
   }
 }

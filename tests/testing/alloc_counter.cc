@@ -7,10 +7,12 @@
 
 namespace {
 thread_local std::uint64_t allocations = 0;
+thread_local std::uint64_t allocated_bytes = 0;
 }  // namespace
 
 namespace vantor_wifi_testing {
 std::uint64_t AllocationCount() { return allocations; }
+std::uint64_t AllocatedBytes() { return allocated_bytes; }
 }  // namespace vantor_wifi_testing
 
 // ThreadSanitizer's runtime defines the global allocation functions itself,
@@ -25,6 +27,7 @@ namespace {
 
 void* CountedAllocate(std::size_t size) {
   ++allocations;
+  allocated_bytes += size;
   if (size == 0) size = 1;
   if (void* p = std::malloc(size)) return p;
   throw std::bad_alloc();
@@ -32,6 +35,7 @@ void* CountedAllocate(std::size_t size) {
 
 void* CountedAllocateAligned(std::size_t size, std::align_val_t align) {
   ++allocations;
+  allocated_bytes += size;
   if (size == 0) size = 1;
   const std::size_t alignment = static_cast<std::size_t>(align);
   const std::size_t rounded = (size + alignment - 1) / alignment * alignment;

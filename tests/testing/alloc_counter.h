@@ -13,14 +13,21 @@ namespace vantor_wifi_testing {
 // Heap allocations (calls of any operator new) made by this thread so far.
 std::uint64_t AllocationCount();
 
-// Counts the allocations made between construction and Count().
+// Bytes those allocations asked for, in total (releases are not subtracted).
+std::uint64_t AllocatedBytes();
+
+// Counts the allocations, and the bytes they asked for, made between
+// construction and Count() or Bytes().
 class AllocationScope {
  public:
-  AllocationScope() : start_(AllocationCount()) {}
-  std::uint64_t Count() const { return AllocationCount() - start_; }
+  AllocationScope()
+      : start_count_(AllocationCount()), start_bytes_(AllocatedBytes()) {}
+  std::uint64_t Count() const { return AllocationCount() - start_count_; }
+  std::uint64_t Bytes() const { return AllocatedBytes() - start_bytes_; }
 
  private:
-  std::uint64_t start_;
+  std::uint64_t start_count_;
+  std::uint64_t start_bytes_;
 };
 
 }  // namespace vantor_wifi_testing

@@ -1,0 +1,340 @@
+// What a parse leaves behind, input by input and entry point by entry point,
+// held against golden/parse_outcomes.txt: outcomes recorded from the
+// library when its records still read every nested record through
+// ParseContext::ParseMessage and every string through the runtime's string
+// parser. The records now read both inline; this proves that the inline
+// paths give the same result, the same partial record after a failure, the
+// same recursion limit, the same end position and the same number of reads
+// from a chunked stream.
+//
+// Each line of the table is "<input> <entry point>: <outcome>". To record a
+// new table (only after a deliberate change of behaviour), run the test with
+// VANTOR_WIFI_RECORD_PARSE_OUTCOMES=<file> and replace the golden file.
+
+#include <google/protobuf/arena.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/firmware_config_info_util.h"
+#include "wifi_firmware_config_info.pb.h"
+
+namespace {
+
+namespace pb = ::google::protobuf;
+namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
+using std::string_literals::operator""s;
+
+// Short encodings as hex, longer ones as their size and 64-bit FNV-1a hash,
+// which keeps the table small and still tells any two states apart.
+std::string Digest(const std::string& bytes) {
+  char out[40];
+  if (bytes.size() > 24) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) {
+      hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3u;
+    }
+    std::snprintf(out, sizeof out, "%zu bytes %016llx", bytes.size(),
+                  static_cast<unsigned long long>(hash));
+    return out;
+  }
+  std::string hex;
+  for (const char c : bytes) {
+    std::snprintf(out, sizeof out, "%02x", static_cast<uint8_t>(c));
+    hex += out;
+  }
+  return hex.empty() ? "-" : hex;
+}
+
+std::string Repeat(int n, const std::string& part) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+std::string Varint(uint64_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) {
+    out += static_cast<char>((value & 0x7f) | 0x80);
+  }
+  return out + static_cast<char>(value);
+}
+
+// A length-delimited field with its true length.
+std::string Field(char key, const std::string& payload) {
+  return std::string(1, key) + Varint(payload.size()) + payload;
+}
+
+// Unknown groups of field 15 nested `depth` deep.
+std::string Groups(int depth) {
+  return Repeat(depth, "\x7b") + Repeat(depth, "\x7c");
+}
+
+// A stream of fixed-size chunks that counts what the parser asks of it.
+class CountingStream final : public pb::io::ZeroCopyInputStream {
+ public:
+  CountingStream(const std::string& bytes, int chunk)
+      : in_(bytes.data(), static_cast<int>(bytes.size()), chunk) {}
+  bool Next(const void** data, int* size) override {
+    ++nexts_;
+    return in_.Next(data, size);
+  }
+  void BackUp(int count) override {
+    ++backups_;
+    in_.BackUp(count);
+  }
+  bool Skip(int count) override { return in_.Skip(count); }
+  int64_t ByteCount() const override { return in_.ByteCount(); }
+  std::string Counts() const {
+    return " next " + std::to_string(nexts_) + " backup " +
+           std::to_string(backups_) + " at " + std::to_string(ByteCount());
+  }
+
+ private:
+  pb::io::ArrayInputStream in_;
+  int nexts_ = 0;
+  int backups_ = 0;
+};
+
+template <typename T>
+std::string State(bool ok, const T& record) {
+  return std::string(ok ? "ok " : "fail ") +
+         Digest(record.SerializePartialAsString());
+}
+
+// The entry points, each returning its outcome for the input.
+template <typename T>
+std::vector<
+    std::pair<std::string, std::function<std::string(const std::string&)>>>
+EntryPoints() {
+  return {
+      {"flat",
+       [](const std::string& b) {
+         T record;
+         const bool ok = record.MergeFromString(b);
+         return State(ok, record);
+       }},
+      // Cleared elements and emptied strings are reused, not created.
+      {"flat reused",
+       [](const std::string& b) {
+         T record;
+         const bool filled = record.ParseFromString(b + b);
+         record.Clear();
+         const bool ok = record.MergeFromString(b);
+         return std::string(filled ? "" : "(unfilled) ") + State(ok, record);
+       }},
+      {"arena",
+       [](const std::string& b) {
+         pb::Arena arena;
+         T* record = pb::Arena::CreateMessage<T>(&arena);
+         const bool ok = record->MergeFromString(b);
+         return State(ok, *record);
+       }},
+      {"stream/3",
+       [](const std::string& b) {
+         CountingStream in(b, 3);
+         T record;
+         const bool ok = record.ParsePartialFromZeroCopyStream(&in);
+         return State(ok, record) + in.Counts();
+       }},
+      // The coded stream form tracks group endings across chunk seams.
+      {"coded/1",
+       [](const std::string& b) {
+         CountingStream blocks(b, 1);
+         T record;
+         bool ok;
+         int position;
+         bool ended_at_zero;
+         {
+           pb::io::CodedInputStream in(&blocks);
+           ok = record.MergePartialFromCodedStream(&in);
+           position = in.CurrentPosition();
+           ended_at_zero = in.LastTagWas(0);
+         }
+         return State(ok, record) + " position " + std::to_string(position) +
+                (ended_at_zero ? " last 0" : "") + blocks.Counts();
+       }},
+      {"bounded",
+       [](const std::string& b) {
+         CountingStream in(b, static_cast<int>(b.size()) + 1);
+         T record;
+         const bool ok = record.MergePartialFromBoundedZeroCopyStream(
+             &in, static_cast<int>(b.size()));
+         return State(ok, record) + in.Counts();
+       }},
+  };
+}
+
+// A recursion budget below the default, through the coded stream form.
+template <typename T>
+std::string WithRecursionLimit(const std::string& b, int limit) {
+  pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(b.data()),
+                              static_cast<int>(b.size()));
+  in.SetRecursionLimit(limit);
+  T record;
+  const bool ok = record.MergePartialFromCodedStream(&in);
+  return State(ok, record);
+}
+
+struct Input {
+  std::string name;
+  std::string bytes;
+};
+
+void AddCuts(const std::string& name, const std::string& bytes,
+             std::vector<Input>* inputs) {
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    inputs->push_back(
+        {name + "[:" + std::to_string(cut) + "]", bytes.substr(0, cut)});
+  }
+}
+
+// Endings that break the bytes they follow, for use inside an element.
+std::vector<Input> BadEndings() {
+  return {
+      {"truncated key", "\x80"s},
+      {"key 0", "\x00"s},
+      {"end-group", "\x0c"s},
+      {"wire type 6", "\x0e\x00"s},
+      {"truncated varint", "\x78\xff"s},
+      {"string past the element",
+       "\x0a\x05"
+       "ab"s},
+      {"unterminated group", "\x7b\x78\x01"s},
+      {"mismatched group", "\x7b\x84\x01"s},
+      {"unknown LEN past the element", "\x7a\x09u"s},
+  };
+}
+
+std::vector<Input> InfoInputs() {
+  std::vector<Input> inputs;
+  const std::string file = Field('\x0a', "cfg.ini") +
+                           Field('\x12', Repeat(40, "c")) + "\x78\x05"s +
+                           Groups(2);
+  const std::string list =
+      Field('\x0a', "1.2.3") + Field('\x0a', "") + "\x10\x07"s + Groups(1);
+  const std::string all =
+      "\x08\x96\x01"s + Field('\x12', "wifi-fw") + Field('\x1a', list) +
+      "\x20\x01\x28\x02"s + Field('\x32', file) + Field('\x32', "") +
+      Field('\x32', Field('\x12', Repeat(200, "z"))) + "\x20\x05\x78\x01"s;
+  AddCuts("all fields", all, &inputs);
+  AddCuts("set fields", vantor_wifi_testing::AllFieldsBytes(), &inputs);
+  for (const Input& bad : BadEndings()) {
+    inputs.push_back({"file, then " + bad.name,
+                      "\x08\x01"s + Field('\x32', "\x0a\x01n"s + bad.bytes) +
+                          Field('\x32', "\x12\x01x"s)});
+    inputs.push_back({"list, then " + bad.name,
+                      "\x08\x01"s + Field('\x1a', "\x0a\x01v"s + bad.bytes) +
+                          Field('\x32', "")});
+  }
+  // Groups at the default depth limit of 100: at top level, inside a file
+  // (one level down) and inside the list (one level down).
+  for (int depth = 97; depth <= 101; ++depth) {
+    const std::string d = std::to_string(depth);
+    inputs.push_back({"groups " + d, Groups(depth)});
+    inputs.push_back({"groups " + d + " in a file",
+                      Field('\x32', "\x0a\x01n"s + Groups(depth))});
+    inputs.push_back({"groups " + d + " in the list",
+                      Field('\x1a', Groups(depth) + "\x0a\x01v"s)});
+  }
+  return inputs;
+}
+
+// Inputs for the recursion budget table: groups 0 to 3 deep at top level,
+// inside a file and inside the list.
+std::vector<Input> DepthInputs() {
+  std::vector<Input> inputs;
+  for (int depth = 0; depth <= 3; ++depth) {
+    const std::string d = std::to_string(depth);
+    inputs.push_back({"groups " + d, Groups(depth) + "\x08\x01"s});
+    inputs.push_back({"groups " + d + " in a file",
+                      Field('\x32', Groups(depth) + "\x0a\x01n"s)});
+    inputs.push_back({"groups " + d + " in the list",
+                      Field('\x1a', Groups(depth) + "\x0a\x01v"s)});
+  }
+  return inputs;
+}
+
+std::vector<Input> ListInputs() {
+  std::vector<Input> inputs;
+  AddCuts("versions",
+          Field('\x0a', "1.0") + Field('\x0a', "") +
+              Field('\x0a', Repeat(150, "v")) + "\x10\x01"s + Groups(2) +
+              Field('\x0a', "x"),
+          &inputs);
+  for (int depth = 98; depth <= 101; ++depth) {
+    inputs.push_back({"groups " + std::to_string(depth), Groups(depth)});
+  }
+  return inputs;
+}
+
+std::vector<Input> FileInputs() {
+  std::vector<Input> inputs;
+  AddCuts("file",
+          Field('\x0a', "n.bin") + Field('\x12', Repeat(130, "c")) +
+              "\x08\x01"s + Groups(1) + Field('\x0a', "m"),
+          &inputs);
+  return inputs;
+}
+
+template <typename T>
+void AddOutcomes(const std::string& type, const std::vector<Input>& inputs,
+                 std::vector<std::string>* lines) {
+  for (const Input& input : inputs) {
+    for (const auto& entry : EntryPoints<T>()) {
+      // Cuts skip the forms that read as the flat one does, for a smaller
+      // table.
+      const bool cut = input.name.find("[:") != std::string::npos;
+      if (cut && (entry.first == "arena" || entry.first == "bounded")) {
+        continue;
+      }
+      lines->push_back(type + " " + input.name + " " + entry.first + ": " +
+                       entry.second(input.bytes));
+    }
+  }
+}
+
+std::vector<std::string> Outcomes() {
+  std::vector<std::string> lines;
+  AddOutcomes<wifi::FirmwareConfigInfo>("info", InfoInputs(), &lines);
+  AddOutcomes<wifi::FirmwareVersionList>("list", ListInputs(), &lines);
+  AddOutcomes<wifi::ConfigFile>("file", FileInputs(), &lines);
+  for (const Input& input : DepthInputs()) {
+    for (int limit = 0; limit <= 4; ++limit) {
+      lines.push_back(
+          "info " + input.name + " recursion limit " + std::to_string(limit) +
+          ": " +
+          WithRecursionLimit<wifi::FirmwareConfigInfo>(input.bytes, limit));
+    }
+  }
+  return lines;
+}
+
+TEST(ParseOutcomesTest, MatchTheRecordedTable) {
+  const std::vector<std::string> lines = Outcomes();
+  if (const char* path = std::getenv("VANTOR_WIFI_RECORD_PARSE_OUTCOMES")) {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << "\n";
+    GTEST_SKIP() << "recorded " << lines.size() << " outcomes to " << path;
+  }
+  std::ifstream in(VANTOR_WIFI_GOLDEN_DIR "/parse_outcomes.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(in, line);) expected.push_back(line);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], expected[i]);
+  }
+}
+
+}  // namespace
