@@ -27,8 +27,11 @@ fail() {
 
 # The commands the main help lists, and the long and short options on the
 # option lines of a command's help: read from the help text, independently
-# of the generator, so that a command or option it drops is caught.
-commands() { fwconfig --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p'; }
+# of the generator, so that a command or option it drops is caught. A
+# "help" command would only print the others' help.
+commands() {
+  fwconfig --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' | grep -vx help
+}
 options() {
   fwconfig "$1" --help | sed -n '/^Options:$/,/^$/p' |
     grep -oE '^ +(-[A-Za-z0-9], )?--[a-z][a-z-]*' | tr -d ' ' | tr ',' '\n'

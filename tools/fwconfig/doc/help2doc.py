@@ -94,7 +94,7 @@ class Help:
         for block in blocks(text):
             if not self.usage and block.kind() == "paragraph" and \
                     block.lines[0].startswith("Usage:"):
-                self.usage = [re.sub(r"^(Usage|\s*or):\s*", "", line)
+                self.usage = [re.sub(r"^(Usage|\s*or):\s*", "", line).strip()
                               for line in block.lines]
             else:
                 self.blocks.append(block)
@@ -266,6 +266,8 @@ def main():
     commands = []
     for term, _ in listed.items():
         command = term.split()[0]
+        if command == "help":  # 'help COMMAND' prints the others' help
+            continue
         commands.append((command, Help(run(args.command, command, "--help"))))
 
     with open(args.include, encoding="utf-8") as f:
