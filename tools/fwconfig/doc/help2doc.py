@@ -6,9 +6,9 @@ script runs the built tool (under the cross-compiling emulator when there is
 one), reads `fwconfig --help`, `fwconfig --version` and `fwconfig COMMAND
 --help` for every command the main help lists, and writes
 
-  - fwconfig.1: the manual page, every command's help as a subsection, plus
-    the sections of a hand-written include file (examples, see also) that
-    the help does not carry;
+  - fwconfig.1 and fwconfig.1.gz: the manual page, every command's help as
+    a subsection, plus the sections of a hand-written include file
+    (examples, see also) that the help does not carry;
   - the bash completion: the completion template with the commands, their
     options and the kind of value each option takes filled in.
 
@@ -21,6 +21,7 @@ Usage: help2doc.py --man OUT --completion OUT --template FILE
 """
 
 import argparse
+import gzip
 import re
 import subprocess
 import sys
@@ -274,8 +275,15 @@ def main():
         include = f.read()
     with open(args.template, encoding="utf-8") as f:
         template = f.read()
-    with open(args.man, "w", encoding="utf-8") as f:
-        f.write(manual_page(main_help, version, commands, include))
+    page = manual_page(main_help, version, commands, include).encode("utf-8")
+    with open(args.man, "wb") as f:
+        f.write(page)
+    # Gzipped for installing, without a name or time stamp, so that rebuilt
+    # packages are identical.
+    with open(args.man + ".gz", "wb") as raw, \
+            gzip.GzipFile(filename="", mode="wb", compresslevel=9,
+                          fileobj=raw, mtime=0) as f:
+        f.write(page)
     with open(args.completion, "w", encoding="utf-8") as f:
         f.write(completion(template, main_help, commands))
 
