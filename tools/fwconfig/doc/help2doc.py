@@ -50,8 +50,6 @@ class Block:
         self.lines = lines
 
     def kind(self):
-        if not self.lines:
-            return "empty"
         if not self.lines[0][:1].isspace():
             return "paragraph"
         return "list" if ITEM.match(self.lines[0]) else "literal"
@@ -76,13 +74,15 @@ class Block:
 
 def blocks(text):
     result = []
+    heading = None
     for chunk in re.split(r"\n\s*\n", text.strip("\n")):
         lines = chunk.split("\n")
-        heading = None
         if re.match(r"^\S[^:]*:$", lines[0]):
             heading = lines[0][:-1]
             lines = lines[1:]
-        result.append(Block(heading, lines))
+        if lines:  # a heading alone heads the block after the blank line
+            result.append(Block(heading, lines))
+            heading = None
     return result
 
 
@@ -132,7 +132,7 @@ def styled(term):
     """A synopsis or list term: options bold, placeholders italic."""
     words = []
     for word in re.split(r"(\s+|[][|,])", term):
-        if re.match(r"^--?[A-Za-z0-9]", word) and not word.startswith("'"):
+        if re.match(r"^--?[A-Za-z0-9]", word):
             name, eq, value = word.partition("=")
             words.append("\\fB%s\\fR%s" % (escape(name), escape(eq)) +
                          (styled(value) if value else ""))
@@ -168,11 +168,12 @@ def roff_blocks(help_blocks):
 
 
 def manual_page(main, version, commands, include):
-    name, _, number = version.strip().partition(" ")
+    version = version.strip()  # "fwconfig 1.0.0"
+    name = version.split()[0]
     summary = next(b for b in main.blocks if b.kind() == "paragraph")
     whatis = " ".join(summary.lines).strip().rstrip(".")
-    out = ['.\\" Generated from the help output of %s; do not edit.' % version.strip(),
-           '.TH %s 1 "" "%s" "User Commands"' % (name.upper(), escape(version.strip())),
+    out = ['.\\" Generated from the help output of %s; do not edit.' % version,
+           '.TH %s 1 "" "%s" "User Commands"' % (name.upper(), escape(version)),
            # No hyphenation and a ragged right edge: option and field names
            # stay whole, as they are typed.
            ".nh",
