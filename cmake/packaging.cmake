@@ -5,8 +5,12 @@
 #   libvantor-wifi-firmware-config-info-dev  the header, the schema, the CMake
 #                                            package and the pkg-config file
 #                                            (component dev)
+#   fwconfig                                 the workstation tool, its manual
+#                                            page and bash completion
+#                                            (component tools)
 #
-# cpack -G DEB in a build directory makes both. The runtime package depends on
+# cpack -G DEB in a build directory makes all three (fwconfig only when the
+# tool is built). The runtime package depends on
 # Debian's libprotobuf-lite32 of release 21.12 exactly (any Debian revision):
 # the classes follow that release's generated-class contract, so another
 # release of the runtime is refused at install rather than misbehaving at
@@ -47,8 +51,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VANTOR_WIFI_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-# Only the library's components: the workstation tool is not for the device.
+# The device installs the runtime package alone; fwconfig is a package of its
+# own for workstations.
 set(CPACK_COMPONENTS_ALL runtime dev)
+if(TARGET fwconfig)
+  list(APPEND CPACK_COMPONENTS_ALL tools)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # The device gets the library without its debugging information; the build
 # tree keeps the unstripped one.
@@ -82,5 +90,17 @@ string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
 # protobuf-lite through pkg-config.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
     "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION}), ${VANTOR_WIFI_PROTOBUF_RANGE_DEV}, pkg-config")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME fwconfig)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
+  "pack, inspect and unpack WiFi firmware configuration blobs\n"
+  "fwconfig builds configuration blobs from a JSON manifest, shows and checks\n"
+  "them, and unpacks their files; with its manual page and bash completion.")
+# The C and C++ runtimes come from dpkg-shlibdeps; the library from the
+# package of the same build, whose own dependency pins protobuf.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
+    "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION})")
 
 include(CPack)

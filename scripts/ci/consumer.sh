@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds examples/consumer against the installed tree of one build, the way
-# callers do: once with find_package (CMake package config) and once from
-# the pkg-config file alone, and runs both (aarch64 under qemu-aarch64).
-# Each consumer binary must name the library by its SONAME.
+# Installs one build into a scratch prefix the way the README says, checks
+# what the install holds (the library and its package files, fwconfig with
+# its manual page and completion, an installed fwconfig that runs), then runs
+# the README's linking lines against it exactly as they stand: the block
+# marked "<!-- consumer: link.sh -->" and, on x86-64, the sanitized build of
+# "<!-- consumer: sanitize.sh -->", in a copy of examples/consumer, whose
+# main.cc and CMakeLists.txt must be the README's blocks of those names.
+#
+# For aarch64 the same lines cross-compile: c++ is the cross compiler, CMake
+# takes the library's toolchain file from CMAKE_TOOLCHAIN_FILE and
+# pkg-config reads the arm64 .pc files, and each program the lines run goes
+# under qemu-aarch64. Every program must name the library by its SONAME.
 #
 # Usage: scripts/ci/consumer.sh BUILD_DIR PRESET   (e.g. build/aarch64 aarch64)
 set -euo pipefail
@@ -11,7 +19,7 @@ if [[ $# -ne 2 ]]; then
   echo "usage: $0 BUILD_DIR PRESET" >&2
   exit 2
 fi
-build=$1
+build=$(cd "$1" && pwd)
 preset=$2
 source_dir=$PWD
 lib=vantor_wifi_firmware_config_info_cc_proto
@@ -19,65 +27,121 @@ lib=vantor_wifi_firmware_config_info_cc_proto
 cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
 [[ -f "$build/CMakeCache.txt" ]] || { echo "no configured build in $build" >&2; exit 1; }
 
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# readme_block NAME: the fenced block after "<!-- consumer: NAME -->".
+readme_block() {
+  awk -v marker="<!-- consumer: $1 -->" '
+    $0 == marker { found = 1; next }
+    found == 1 && /^```/ { found = 2; next }
+    found == 2 && /^```/ { exit }
+    found == 2 { print }
+  ' "$source_dir/README.md"
+}
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
+PREFIX=$scratch/prefix
 
-cmake --build "$build" --target "$lib"
-for component in runtime dev; do
-  cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+# The example the README shows is the one in the tree.
+mkdir -p "$scratch/src/examples/consumer"
+for file in main.cc CMakeLists.txt; do
+  readme_block "$file" >"$scratch/src/examples/consumer/$file"
+  [[ -s "$scratch/src/examples/consumer/$file" ]] || fail "README has no block $file"
+  diff -u --label "README.md $file" --label "examples/consumer/$file" \
+    "$scratch/src/examples/consumer/$file" "examples/consumer/$file" ||
+    fail "README.md shows another examples/consumer/$file"
 done
-libdir=$prefix/$(cache CMAKE_INSTALL_LIBDIR)
-echo "installed into $prefix:"
-(cd "$prefix" && find . -type f -o -type l | sort | sed 's/^/  /')
 
-toolchain=$(cache CMAKE_TOOLCHAIN_FILE)
-cxx=$(cache CMAKE_CXX_COMPILER)
+cmake --build "$build"
+cmake --install "$build" --prefix "$PREFIX" >/dev/null
+libdir=$(cache CMAKE_INSTALL_LIBDIR)
+cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
+build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+diff -u --label "expected install" --label "$PREFIX" <(LC_ALL=C sort <<EOF_FILES
+./bin/fwconfig
+./include/wifi_firmware_config_info.pb.h
+./$libdir/$lib.so
+./$libdir/pkgconfig/vantor_wifi_firmware_config_info.pc
+$cmake_dir/VantorWifiFirmwareConfigInfoConfig.cmake
+$cmake_dir/VantorWifiFirmwareConfigInfoConfigVersion.cmake
+$cmake_dir/VantorWifiFirmwareConfigInfoTargets-$build_type.cmake
+$cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake
+./share/bash-completion/completions/fwconfig
+./share/man/man1/fwconfig.1.gz
+./share/vantor-wifi-firmware-config-info/wifi_firmware_config_info.proto
+EOF_FILES
+) <(cd "$PREFIX" && find . ! -type d | LC_ALL=C sort) || fail "installed files"
+
 case "$preset" in
   aarch64)
     target=aarch64-linux-gnu
-    cxx_flags=(--target=$target -fuse-ld=lld)
-    pc_dirs=/usr/lib/$target/pkgconfig:/usr/share/pkgconfig
+    cross_cxx=$(cache CMAKE_CXX_COMPILER)
+    c++() { "$cross_cxx" --target="$target" -fuse-ld=lld "$@"; }
+    export CMAKE_TOOLCHAIN_FILE
+    CMAKE_TOOLCHAIN_FILE=$(cache CMAKE_TOOLCHAIN_FILE)
+    export PKG_CONFIG_LIBDIR=/usr/lib/$target/pkgconfig:/usr/share/pkgconfig
     readelf=$target-readelf
-    run() { qemu-aarch64 -E "LD_LIBRARY_PATH=${LD_PATH:-}" "$@"; }
+    emulator=(qemu-aarch64)
     ;;
   *)
-    cxx_flags=()
-    pc_dirs=$(pkg-config --variable pc_path pkg-config)
+    unset PKG_CONFIG_LIBDIR CMAKE_TOOLCHAIN_FILE
     readelf=readelf
-    run() { LD_LIBRARY_PATH=${LD_PATH:-} "$@"; }
+    emulator=()
     ;;
 esac
+unset PKG_CONFIG_PATH
+# CMake's default generator wants make; the build already needs ninja.
+export CMAKE_GENERATOR=Ninja
+
+# The installed tool finds the installed library through its run path.
+"${emulator[@]}" "$PREFIX/bin/fwconfig" --version || fail "the installed fwconfig does not run"
 
 check_needed() {
   local needed
   needed=$("$readelf" -dW "$1" | sed -n -E 's/.*\(NEEDED\).*\[(.*)\]$/\1/p')
-  grep -qx "$lib.so" <<<"$needed" || {
-    echo "FAIL: $1 does not name $lib.so by its SONAME (NEEDED: $(echo $needed))" >&2
-    exit 1
-  }
+  grep -qx "$lib.so" <<<"$needed" ||
+    fail "$1 does not name $lib.so by its SONAME (NEEDED: $(echo $needed))"
 }
 
-echo "== find_package"
-cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix")
-if [[ -n "$toolchain" ]]; then
-  cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-else
-  cmake_args+=(-DCMAKE_CXX_COMPILER="$cxx")
-fi
-cmake -S "$source_dir/examples/consumer" -B "$scratch/cmake" "${cmake_args[@]}" >/dev/null
-cmake --build "$scratch/cmake"
-check_needed "$scratch/cmake/consumer"
-# The imported target brings the library's directory as the run path.
-LD_PATH="" run "$scratch/cmake/consumer"
+# run_block NAME: runs the README block line by line in this shell (so that
+# "cd" holds), a line ending in '\' joined to the next as bash does. A line
+# that starts with a path runs a program the block built: under the
+# emulator, and its NEEDED entries checked.
+run_block() {
+  local line=
+  local part
+  while IFS= read -r part; do
+    if [[ "$part" == *\\ ]]; then
+      line+=${part%\\}
+      continue
+    fi
+    line+=$part
+    echo "+ $line"
+    local first=${line%% *}
+    if [[ "$first" == */* ]]; then
+      eval "${emulator[*]} $line" || fail "'$line' exits with $?"
+      check_needed "$first"
+    else
+      eval "$line" || fail "'$line' exits with $?"
+    fi
+    line=
+  done < <(readme_block "$1")
+}
 
-echo "== pkg-config"
-export PKG_CONFIG_LIBDIR="$libdir/pkgconfig:$pc_dirs"
-unset PKG_CONFIG_PATH
-flags=$(pkg-config --cflags --libs vantor_wifi_firmware_config_info)
-echo "pkg-config: $flags"
-# shellcheck disable=SC2086  # the flags are words
-"$cxx" "${cxx_flags[@]}" -std=c++17 -O2 -Wall -Wextra -Werror \
-  "$source_dir/examples/consumer/main.cc" $flags -o "$scratch/consumer-pc"
-check_needed "$scratch/consumer-pc"
-LD_PATH=$libdir run "$scratch/consumer-pc"
+cd "$scratch/src"
+echo "== README: link.sh ($preset)"
+run_block link.sh
+if [[ "$preset" != aarch64 ]]; then
+  echo "== README: sanitize.sh ($preset)"
+  run_block sanitize.sh
+fi
+
+if [[ $failures -ne 0 ]]; then
+  exit 1
+fi
+echo "consumer ($preset): the README's lines build and run against the install"

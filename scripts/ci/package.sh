@@ -2,8 +2,9 @@
 # Makes the Debian packages of one build (cpack -G DEB), unpacks them into a
 # scratch root with dpkg -x and checks what a device or a developer gets:
 # the control fields (architecture, the protobuf 21.12 dependency), the
-# exact file list, the library's SONAME and exported symbols, and a
-# pkg-config file that points into the unpacked tree.
+# exact file list, the library's SONAME and exported symbols, a pkg-config
+# file that points into the unpacked tree, and a fwconfig that runs from it
+# with its manual page.
 #
 # Usage: scripts/ci/package.sh BUILD_DIR   (e.g. build/host or build/aarch64)
 set -euo pipefail
@@ -17,6 +18,7 @@ source_dir=$PWD
 lib=vantor_wifi_firmware_config_info_cc_proto
 runtime=libvantor-wifi-firmware-config-info
 dev=$runtime-dev
+tool=fwconfig
 
 cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
 [[ -f "$build/CMakeCache.txt" ]] || { echo "no configured build in $build" >&2; exit 1; }
@@ -29,11 +31,13 @@ case "$(detected CMAKE_SYSTEM_PROCESSOR CMakeSystem.cmake)" in
     arch=arm64
     binutils=aarch64-linux-gnu-
     system_pc=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig
+    emulator=(qemu-aarch64)
     ;;
   *)
     arch=amd64
     binutils=
     system_pc=$(pkg-config --variable pc_path pkg-config)
+    emulator=()
     ;;
 esac
 compiler=$(detected CMAKE_CXX_COMPILER_ID CMakeCXXCompiler.cmake)
@@ -46,7 +50,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-cmake --build "$build" --target "$lib"
+# Everything the packages hold: the library, the tool and its documents.
+cmake --build "$build"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB)
 version=$(sed -n -E 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$build/CMakeCache.txt")-1
@@ -55,7 +60,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
 
-for package in "$runtime" "$dev"; do
+for package in "$runtime" "$dev" "$tool"; do
   deb=$build/packages/${package}_${version}_${arch}.deb
   if [[ ! -f "$deb" ]]; then
     fail "no package $deb"
@@ -77,6 +82,11 @@ grep -q 'libprotobuf-lite32 (>= 3\.21\.12), libprotobuf-lite32 (<< 3\.21\.13)' <
 depends=$(dpkg-deb -f "$build/packages/${dev}_${version}_${arch}.deb" Depends)
 grep -q "$runtime (= $version)" <<<"$depends" ||
   fail "$dev does not depend on $runtime (= $version): $depends"
+depends=$(dpkg-deb -f "$build/packages/${tool}_${version}_${arch}.deb" Depends)
+grep -q "$runtime (= $version)" <<<"$depends" ||
+  fail "$tool does not depend on $runtime (= $version): $depends"
+[[ "$(dpkg-deb -f "$build/packages/${tool}_${version}_${arch}.deb" Section)" == utils ]] ||
+  fail "$tool is not in section utils"
 
 cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
 diff -u --label "expected $runtime" --label "$runtime" \
@@ -92,6 +102,22 @@ $cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake
 ./$libdir/pkgconfig/vantor_wifi_firmware_config_info.pc
 EOF_FILES
 ) "$scratch/$dev.files" || fail "$dev file list"
+diff -u --label "expected $tool" --label "$tool" <(LC_ALL=C sort <<EOF_FILES
+./usr/bin/fwconfig
+./usr/share/bash-completion/completions/fwconfig
+./usr/share/man/man1/fwconfig.1.gz
+EOF_FILES
+) "$scratch/$tool.files" || fail "$tool file list"
+
+# The packaged tool runs against the packaged library (its run path is
+# relative to itself), and its manual page renders.
+tool_version=$("${emulator[@]}" "$root/usr/bin/fwconfig" --version) ||
+  fail "the packaged fwconfig does not run"
+[[ "$tool_version" == "fwconfig ${version%-*}" ]] ||
+  fail "the packaged fwconfig prints version '$tool_version'"
+warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/fwconfig.1.gz" 2>&1 >/dev/null) ||
+  fail "man -l fails on the packaged manual page"
+[[ -z "$warnings" ]] || fail "the packaged manual page: $warnings"
 
 # The packaged library is the built one: same SONAME, same interface.
 packaged=$root/$libdir/$lib.so
@@ -121,4 +147,4 @@ fi
 if [[ $failures -ne 0 ]]; then
   exit 1
 fi
-echo "packages for $arch: $runtime and $dev $version, file lists as expected"
+echo "packages for $arch: $runtime, $dev and $tool $version, file lists as expected"

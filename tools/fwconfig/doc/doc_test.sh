@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Checks the manual page and the bash completion built from fwconfig's help:
+# the page renders without warnings and names every command and option the
+# help lists; the completion offers them, and file or directory names where
+# a command or option takes one.
+#
+#   doc_test.sh manpage|completion FWCONFIG_1 FWCONFIG_BASH FWCONFIG [EMULATOR...]
+set -euo pipefail
+
+if [[ $# -lt 4 ]]; then
+  echo "usage: $0 manpage|completion FWCONFIG_1 FWCONFIG_BASH FWCONFIG [EMULATOR...]" >&2
+  exit 2
+fi
+group=$1
+page=$(realpath "$2")
+completion=$(realpath "$3")
+binary=$(realpath "$4")
+shift 4
+emulator=("$@")
+fwconfig() { "${emulator[@]}" "$binary" "$@"; }
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The commands the main help lists, and the long and short options on the
+# option lines of a command's help: read from the help text, independently
+# of the generator, so that a command or option it drops is caught. A
+# "help" command would only print the others' help.
+commands() {
+  fwconfig --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' | grep -vx help
+}
+options() {
+  fwconfig "$1" --help | sed -n '/^Options:$/,/^$/p' |
+    grep -oE '^ +(-[A-Za-z0-9], )?--[a-z][a-z-]*' | tr -d ' ' | tr ',' '\n'
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+manpage() {
+  local rendered=$scratch/page.txt
+  MANWIDTH=80 man --warnings -l "$page" >"$rendered" 2>"$scratch/warnings" ||
+    fail "man -l exits with $?"
+  [[ -s "$scratch/warnings" ]] && fail "man -l warns: $(cat "$scratch/warnings")"
+  # man-db's own reading of NAME, as whatis and apropos will show it.
+  lexgrog "$page" | grep -q 'fwconfig - pack' || fail "lexgrog: $(lexgrog "$page")"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS COMMANDS "EXIT STATUS" EXAMPLES; do
+    grep -qx "$section" "$rendered" || fail "no section $section"
+  done
+  local command option
+  for command in $(commands); do
+    grep -qE "^   fwconfig $command( |$)" "$rendered" || fail "no subsection for $command"
+    # The command's own subsection, up to the next one.
+    sed -n "/^   fwconfig $command\( \|$\)/,/^   fwconfig /p" "$rendered" >"$scratch/$command"
+    for option in $(options "$command"); do
+      grep -qE -- "(^|[ ,])$option( |,|$)" "$scratch/$command" ||
+        fail "$command: option $option is not in its subsection"
+    done
+  done
+  grep -q 'contentFile' "$rendered" || fail "the manifest format is missing"
+  grep -qE '^ +0 on success' "$rendered" || fail "exit statuses are missing"
+}
+
+# complete_words WORD... : what the completion offers for the last word,
+# one per line, sorted.
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMPREPLY=()
+  _fwconfig
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+completion() {
+  # shellcheck source=/dev/null
+  source "$completion"
+  [[ "$(complete -p fwconfig)" == "complete -F _fwconfig fwconfig" ]] ||
+    fail "not registered: $(complete -p fwconfig 2>&1)"
+
+  cd "$scratch"
+  mkdir outdir
+  touch a.json blob.bin -- -x.json
+
+  # words (the last is the one completed) | expected offers, sorted
+  local cases=(
+    "fwconfig p|pack"
+    "fwconfig help s|show"
+    "fwconfig --v|--version"
+    "fwconfig show --j|--json"
+    "fwconfig pack a|a.json"
+    "fwconfig pack a.json -o b|blob.bin"
+    "fwconfig pack a.json --output=b|blob.bin"
+    "fwconfig unpack blob.bin -d |outdir"
+    "fwconfig unpack blob.bin --directory=|outdir"
+    "fwconfig check blob.bin |-x.json a.json blob.bin outdir"
+    "fwconfig check -- -|-x.json"
+  )
+  local entry words expected got
+  for entry in "${cases[@]}"; do
+    words=${entry%%|*}
+    expected=$(tr ' ' '\n' <<<"${entry#*|}" | LC_ALL=C sort)
+    # Split as bash does for completion: at blanks, and '=' a word of its
+    # own (COMP_WORDBREAKS), which is the current word right after it.
+    read -r -a split <<<"${words//=/ = }"
+    [[ "$words" == *" " ]] && split+=("")
+    got=$(complete_words "${split[@]}")
+    [[ "$got" == "$expected" ]] ||
+      fail "'$words': offers '$(echo $got)', expected '$(echo $expected)'"
+  done
+
+  # Every command and every option of the help, whatever they are.
+  local offered command option
+  offered=$(complete_words fwconfig "")
+  for command in $(commands); do
+    grep -qx "$command" <<<"$offered" || fail "command $command is not offered"
+    offered_options=$(complete_words fwconfig "$command" -)
+    for option in $(options "$command"); do
+      grep -qx -- "$option" <<<"$offered_options" ||
+        fail "$command: option $option is not offered"
+    done
+  done
+}
+
+case "$group" in
+  manpage) manpage ;;
+  completion) completion ;;
+  *)
+    echo "unknown group $group" >&2
+    exit 2
+    ;;
+esac
+[[ $failures -eq 0 ]] || exit 1
+echo "$group: ok"
