@@ -106,22 +106,25 @@ inline const char* ReadLength(const char* p, const char* end,
   return p;
 }
 
-// Short copies inline, since a call costs more than they do.
+// Copies of up to 16 bytes inline, as overlapping moves from both ends,
+// since a call costs more than they do; longer ones gain nothing from it.
+template <std::size_t kChunk>
+inline void CopyEnds(char* to, const char* from, std::size_t n) {
+  char head[kChunk];
+  char tail[kChunk];
+  std::memcpy(head, from, kChunk);
+  std::memcpy(tail, from + n - kChunk, kChunk);
+  std::memcpy(to, head, kChunk);
+  std::memcpy(to + n - kChunk, tail, kChunk);
+}
+
 inline void CopyBytes(char* to, const char* from, std::size_t n) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    CopyEnds<8>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyEnds<4>(to, from, n);
   } else if (n > 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];
@@ -129,19 +132,30 @@ inline void CopyBytes(char* to, const char* from, std::size_t n) {
   }
 }
 
+// A string longer than the one it replaces may need to grow: out of line,
+// so that the common path stays small enough to inline.
+[[gnu::noinline]] void AssignLonger(const char* p, std::size_t n,
+                                    std::string* s) {
+  s->assign(p, n);
+}
+
 // Overwrites *s, keeping its capacity. A length up to the current one needs
-// no call into the string's out-of-line code; longer ones may need to grow.
-inline void AssignBytes(const char* p, std::size_t n, std::string* s) {
-  if (n <= s->size()) {
+// no call into the string's out-of-line code.
+[[gnu::always_inline]] inline void AssignBytes(const char* p, std::size_t n,
+                                               std::string* s) {
+  const std::size_t size = s->size();
+  if (n <= size) {
     CopyBytes(&(*s)[0], p, n);
-    s->erase(n);
+    if (n != size) s->erase(n);
   } else {
-    s->assign(p, n);
+    AssignLonger(p, n, s);
   }
 }
 
 // A string field's length and bytes, into *s.
-inline const char* ReadString(const char* p, const char* end, std::string* s) {
+[[gnu::always_inline]] inline const char* ReadString(const char* p,
+                                                     const char* end,
+                                                     std::string* s) {
   std::size_t n;
   p = ReadLength(p, end, &n);
   if (p == nullptr) return nullptr;
@@ -296,6 +310,39 @@ const char* DecodeVersionList(const char* p, const char* end, int depth,
   return p;
 }
 
+// The config files among the top-level fields from p on, counted without
+// decoding them, so that a list without room for them grows once. Stops at
+// the first field it cannot step over; the decode proper judges it.
+std::size_t CountConfigFiles(const char* p, const char* end) {
+  std::size_t count = 0;
+  while (p != nullptr && p < end) {
+    std::uint32_t key;
+    p = NextKey(p, end, &key);
+    if (p == nullptr) break;
+    std::uint64_t value;
+    std::size_t length;
+    switch (key & kWireTypeMask) {
+      case kVarint:
+        p = ReadVarint(p, end, &value);
+        break;
+      case kFixed64:
+        p = end - p >= 8 ? p + 8 : nullptr;
+        break;
+      case kLengthDelimited:
+        if (key == kConfigFilesKey) ++count;
+        p = ReadLength(p, end, &length);
+        if (p != nullptr) p += length;
+        break;
+      case kFixed32:
+        p = end - p >= 4 ? p + 4 : nullptr;
+        break;
+      default:
+        p = nullptr;
+    }
+  }
+  return count;
+}
+
 // ------------------------------------------------------------- writing --
 
 constexpr std::size_t kKeySize = 1;  // every key of the schema
@@ -355,6 +402,7 @@ bool Decode(std::string_view data, FirmwareConfigInfo* info) {
   info->unknown_fields.clear();
 
   while (p != nullptr && p < end) {
+    const char* const field = p;
     std::uint32_t key;
     p = NextKey(p, end, &key);
     if (p == nullptr) break;
@@ -404,11 +452,20 @@ bool Decode(std::string_view data, FirmwareConfigInfo* info) {
       case kConfigFilesKey: {
         // Consecutive elements in one tight loop, straight into the slots.
         std::vector<ConfigFile>& slots = info->config_files.slots();
+        // Fresh structs: one allocation for the elements instead of one per
+        // doubling, each moving every element built so far.
+        if (file_count == slots.size()) {
+          slots.reserve(file_count + CountConfigFiles(field, end));
+        }
+        std::size_t slot_count = slots.size();
         for (;;) {
           std::size_t n;
           p = ReadLength(p, end, &n);
           if (p == nullptr) break;
-          if (file_count == slots.size()) slots.emplace_back();
+          if (file_count == slot_count) {
+            slots.emplace_back();
+            ++slot_count;
+          }
           p = DecodeConfigFile(p, p + n, kNestedDepth, &slots[file_count++]);
           if (p == nullptr || p == end ||
               static_cast<std::uint8_t>(*p) != kConfigFilesKey) {
@@ -455,36 +512,59 @@ std::size_t EncodedSize(const FirmwareConfigInfo& info) {
 
 char* Write(const FirmwareConfigInfo& info, char* buffer,
             std::size_t capacity) {
-  if (EncodedSize(info) > capacity) return nullptr;
+  // One pass: each field is sized where it is written, against the room
+  // left, rather than the whole record sized first.
   const std::uint32_t has = info.has_bits;
   char* out = buffer;
-  if (has & FirmwareConfigInfo::kHasConfigVersion) {
-    *out++ = static_cast<char>(kConfigVersionKey);
-    out = PutVarint(SignExtended(info.config_version), out);
+  char* const end = buffer + capacity;
+  const auto fits = [&out, end](std::size_t n) {
+    return n <= static_cast<std::size_t>(end - out);
+  };
+  const auto put_varint_field = [&](std::uint8_t key, std::int32_t value) {
+    const std::uint64_t wire = SignExtended(value);
+    if (!fits(kKeySize + VarintSize(wire))) return false;
+    *out++ = static_cast<char>(key);
+    out = PutVarint(wire, out);
+    return true;
+  };
+  const auto put_string_field = [&](std::uint8_t key, const std::string& s) {
+    if (!fits(LengthDelimitedSize(s.size()))) return false;
+    out = PutString(key, s, out);
+    return true;
+  };
+
+  if ((has & FirmwareConfigInfo::kHasConfigVersion) &&
+      !put_varint_field(kConfigVersionKey, info.config_version)) {
+    return nullptr;
   }
-  if (has & FirmwareConfigInfo::kHasConfigName) {
-    out = PutString(kConfigNameKey, info.config_name, out);
+  if ((has & FirmwareConfigInfo::kHasConfigName) &&
+      !put_string_field(kConfigNameKey, info.config_name)) {
+    return nullptr;
   }
   if (has & FirmwareConfigInfo::kHasVendorFirmwareVersions) {
     const FirmwareVersionList& list = info.vendor_firmware_versions;
+    const std::size_t size = VersionListSize(list);
+    if (!fits(LengthDelimitedSize(size))) return nullptr;
     *out++ = static_cast<char>(kVendorFirmwareVersionsKey);
-    out = PutVarint(VersionListSize(list), out);
+    out = PutVarint(size, out);
     for (const std::string& version : list.versions) {
       out = PutString(kVersionsKey, version, out);
     }
     out = PutBytes(list.unknown_fields, out);
   }
-  if (has & FirmwareConfigInfo::kHasReleaseType) {
-    *out++ = static_cast<char>(kReleaseTypeKey);
-    out = PutVarint(SignExtended(info.release_type), out);
+  if ((has & FirmwareConfigInfo::kHasReleaseType) &&
+      !put_varint_field(kReleaseTypeKey, info.release_type)) {
+    return nullptr;
   }
-  if (has & FirmwareConfigInfo::kHasEnablingMethod) {
-    *out++ = static_cast<char>(kEnablingMethodKey);
-    out = PutVarint(SignExtended(info.enabling_method), out);
+  if ((has & FirmwareConfigInfo::kHasEnablingMethod) &&
+      !put_varint_field(kEnablingMethodKey, info.enabling_method)) {
+    return nullptr;
   }
   for (const ConfigFile& file : info.config_files) {
+    const std::size_t size = ConfigFileSize(file);
+    if (!fits(LengthDelimitedSize(size))) return nullptr;
     *out++ = static_cast<char>(kConfigFilesKey);
-    out = PutVarint(ConfigFileSize(file), out);
+    out = PutVarint(size, out);
     if (file.has_bits & ConfigFile::kHasName) {
       out = PutString(kNameKey, file.name, out);
     }
@@ -493,6 +573,7 @@ char* Write(const FirmwareConfigInfo& info, char* buffer,
     }
     out = PutBytes(file.unknown_fields, out);
   }
+  if (!fits(info.unknown_fields.size())) return nullptr;
   return PutBytes(info.unknown_fields, out);
 }
 

@@ -9,7 +9,8 @@
 //     stale bytes that nothing reads;
 //   - list elements and string capacities kept across decodes (a list's
 //     elements past its size stay for the next decode to overwrite);
-//   - the writer sizes the record once and then writes into one buffer.
+//   - the writer makes one pass into one buffer, sizing each field against
+//     the room left as it writes it.
 // Semantics, as the records have them: singular fields last-wins, the nested
 // version list merging on repeat, config files appended, closed enumerations
 // diverting out-of-range values (full 64-bit value) to the unknown-field
@@ -94,7 +95,9 @@ std::size_t EncodedSize(const FirmwareConfigInfo& info);
 
 // Writes the encoding of `info` (fields in number order, unknown-field bytes
 // last) to `buffer` and returns the end of what it wrote, or nullptr when it
-// needs more than `capacity` bytes.
+// needs more than `capacity` bytes (the buffer then holds part of it). The
+// writer sizes each field where it writes it; EncodedSize is for callers
+// that want the size of a buffer beforehand.
 char* Write(const FirmwareConfigInfo& info, char* buffer, std::size_t capacity);
 
 }  // namespace handwritten

@@ -28,6 +28,10 @@ std::string PeerWrite(const handwritten::FirmwareConfigInfo& info) {
   if (end == nullptr || static_cast<std::size_t>(end - buffer.get()) != size) {
     return "<the peer's write disagrees with its size>";
   }
+  // One byte short, the write must refuse.
+  if (size > 0 && handwritten::Write(info, buffer.get(), size - 1) != nullptr) {
+    return "<the peer's write overruns its buffer>";
+  }
   return std::string(buffer.get(), size);
 }
 
