@@ -264,6 +264,41 @@ const char* OtherField(std::uint32_t key, const char* p, const char* end,
 
 // -------------------------------------------------------------- nested --
 
+// The fields with key `wanted` among the fields from p to end, counted
+// without decoding them, so that a list without room for them grows once
+// rather than at each doubling, moving every element built so far. Stops at
+// the first field it cannot step over; the decode proper judges it.
+[[gnu::noinline]] std::size_t CountFields(std::uint32_t wanted, const char* p,
+                                          const char* end) {
+  std::size_t count = 0;
+  while (p != nullptr && p < end) {
+    std::uint32_t key;
+    p = NextKey(p, end, &key);
+    if (p == nullptr) break;
+    if (key == wanted) ++count;
+    std::uint64_t value;
+    std::size_t length;
+    switch (key & kWireTypeMask) {
+      case kVarint:
+        p = ReadVarint(p, end, &value);
+        break;
+      case kFixed64:
+        p = end - p >= 8 ? p + 8 : nullptr;
+        break;
+      case kLengthDelimited:
+        p = ReadLength(p, end, &length);
+        if (p != nullptr) p += length;
+        break;
+      case kFixed32:
+        p = end - p >= 4 ? p + 4 : nullptr;
+        break;
+      default:
+        p = nullptr;
+    }
+  }
+  return count;
+}
+
 // One ConfigFile, from p to end. Sets the presence word on every way out.
 const char* DecodeConfigFile(const char* p, const char* end, int depth,
                              ConfigFile* file) {
@@ -289,11 +324,15 @@ const char* DecodeConfigFile(const char* p, const char* end, int depth,
 }
 
 // One occurrence of the version list; its versions go after the *count
-// stored so far in this decode.
-const char* DecodeVersionList(const char* p, const char* end, int depth,
-                              FirmwareVersionList* list, std::size_t* count) {
+// stored so far in this decode. Out of line: it runs once or twice a decode,
+// and inlined it costs the config-file loop registers.
+[[gnu::noinline]] const char* DecodeVersionList(const char* p, const char* end,
+                                                int depth,
+                                                FirmwareVersionList* list,
+                                                std::size_t* count) {
   std::vector<std::string>& slots = list->versions.slots();
   std::size_t n = *count;
+  if (n == slots.size()) slots.reserve(n + CountFields(kVersionsKey, p, end));
   while (p < end) {
     std::uint32_t key;
     p = NextKey(p, end, &key);
@@ -308,39 +347,6 @@ const char* DecodeVersionList(const char* p, const char* end, int depth,
   }
   *count = n;
   return p;
-}
-
-// The config files among the top-level fields from p on, counted without
-// decoding them, so that a list without room for them grows once. Stops at
-// the first field it cannot step over; the decode proper judges it.
-std::size_t CountConfigFiles(const char* p, const char* end) {
-  std::size_t count = 0;
-  while (p != nullptr && p < end) {
-    std::uint32_t key;
-    p = NextKey(p, end, &key);
-    if (p == nullptr) break;
-    std::uint64_t value;
-    std::size_t length;
-    switch (key & kWireTypeMask) {
-      case kVarint:
-        p = ReadVarint(p, end, &value);
-        break;
-      case kFixed64:
-        p = end - p >= 8 ? p + 8 : nullptr;
-        break;
-      case kLengthDelimited:
-        if (key == kConfigFilesKey) ++count;
-        p = ReadLength(p, end, &length);
-        if (p != nullptr) p += length;
-        break;
-      case kFixed32:
-        p = end - p >= 4 ? p + 4 : nullptr;
-        break;
-      default:
-        p = nullptr;
-    }
-  }
-  return count;
 }
 
 // ------------------------------------------------------------- writing --
@@ -452,10 +458,8 @@ bool Decode(std::string_view data, FirmwareConfigInfo* info) {
       case kConfigFilesKey: {
         // Consecutive elements in one tight loop, straight into the slots.
         std::vector<ConfigFile>& slots = info->config_files.slots();
-        // Fresh structs: one allocation for the elements instead of one per
-        // doubling, each moving every element built so far.
         if (file_count == slots.size()) {
-          slots.reserve(file_count + CountConfigFiles(field, end));
+          slots.reserve(file_count + CountFields(kConfigFilesKey, field, end));
         }
         std::size_t slot_count = slots.size();
         for (;;) {
