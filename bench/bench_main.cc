@@ -208,24 +208,26 @@ std::unique_ptr<wifi::FirmwareConfigInfo> Record(const Workload& w) {
   return record;
 }
 
-// The strings of a record, where it keeps them, in wire order.
+// The strings of a record, where it keeps them, in wire order; empty ones
+// have nothing to copy.
 std::vector<std::string_view> RecordStrings(
     const wifi::FirmwareConfigInfo& record) {
   std::vector<std::string_view> strings;
-  if (record.has_config_name()) strings.push_back(record.config_name());
+  const auto add = [&strings](std::string_view s) {
+    if (!s.empty()) strings.push_back(s);
+  };
+  if (record.has_config_name()) add(record.config_name());
   if (record.has_vendor_firmware_versions()) {
     const wifi::FirmwareVersionList& list = record.vendor_firmware_versions();
-    for (const std::string& version : list.versions()) {
-      strings.push_back(version);
-    }
-    strings.push_back(list.unknown_fields());
+    for (const std::string& version : list.versions()) add(version);
+    add(list.unknown_fields());
   }
   for (const wifi::ConfigFile& file : record.config_files()) {
-    if (file.has_name()) strings.push_back(file.name());
-    if (file.has_content()) strings.push_back(file.content());
-    strings.push_back(file.unknown_fields());
+    if (file.has_name()) add(file.name());
+    if (file.has_content()) add(file.content());
+    add(file.unknown_fields());
   }
-  strings.push_back(record.unknown_fields());
+  add(record.unknown_fields());
   return strings;
 }
 
