@@ -145,48 +145,46 @@ void BM_Parse_Library(benchmark::State& state, const Workload& w) {
   }
 }
 
-template <bool kReuse>
-void BM_Parse_Protozero(benchmark::State& state, const Workload& w) {
-  peer::FirmwareConfigInfo reused;
-  if (kReuse && !peer::Decode(w.bytes, &reused)) Fail(w, "decode failed");
+// Whether a peer's reused structs still hold the workload after the loop.
+bool Holds(const peer::FirmwareConfigInfo& info, const Workload& w) {
+  return info == w.content;
+}
+bool Holds(const handwritten::FirmwareConfigInfo& info, const Workload& w) {
+  std::string out(handwritten::EncodedSize(info), '\0');
+  char* end = handwritten::Write(info, &out[0], out.size());
+  return end == out.data() + out.size() && out == w.bytes;
+}
+
+// A peer's decode into new structs each time, or into the structs of the
+// last time.
+template <typename Info, bool (*kDecode)(std::string_view, Info*), bool kReuse>
+void BM_Parse_Peer(benchmark::State& state, const Workload& w) {
+  Info reused;
+  if (kReuse && !kDecode(w.bytes, &reused)) Fail(w, "decode failed");
 
   const std::uint64_t before = AllocationCount();
   for (auto _ : state) {
     if constexpr (kReuse) {
-      if (!peer::Decode(w.bytes, &reused)) Fail(w, "decode failed");
+      if (!kDecode(w.bytes, &reused)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&reused);
     } else {
-      peer::FirmwareConfigInfo info;
-      if (!peer::Decode(w.bytes, &info)) Fail(w, "decode failed");
+      Info info;
+      if (!kDecode(w.bytes, &info)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&info);
     }
   }
   Report(state, w, AllocationCount() - before);
-  if (kReuse && !(reused == w.content)) {
+  if (kReuse && !Holds(reused, w)) {
     Fail(w, "the reused structs do not hold the input");
   }
 }
 
 template <bool kReuse>
-void BM_Parse_Handwritten(benchmark::State& state, const Workload& w) {
-  handwritten::FirmwareConfigInfo reused;
-  if (kReuse && !handwritten::Decode(w.bytes, &reused)) {
-    Fail(w, "decode failed");
-  }
-
-  const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
-    if constexpr (kReuse) {
-      if (!handwritten::Decode(w.bytes, &reused)) Fail(w, "decode failed");
-      benchmark::DoNotOptimize(&reused);
-    } else {
-      handwritten::FirmwareConfigInfo info;
-      if (!handwritten::Decode(w.bytes, &info)) Fail(w, "decode failed");
-      benchmark::DoNotOptimize(&info);
-    }
-  }
-  Report(state, w, AllocationCount() - before);
-}
+constexpr auto BM_Parse_Protozero =
+    BM_Parse_Peer<peer::FirmwareConfigInfo, peer::Decode, kReuse>;
+template <bool kReuse>
+constexpr auto BM_Parse_Handwritten =
+    BM_Parse_Peer<handwritten::FirmwareConfigInfo, handwritten::Decode, kReuse>;
 
 // ----------------------------------------------------------------- write --
 
