@@ -1,7 +1,7 @@
 // Parse and write throughput of the records, side by side with the physical
-// limit (memcpy) and a protozero peer, on the three workloads of
-// workloads.h. Every row reports bytes per second, records per second
-// (messages, nested ones included) and heap allocations per operation,
+// limit (memcpy), a protozero peer and a hand-written peer, on the three
+// workloads of workloads.h. Every row reports bytes per second, records per
+// second (messages, nested ones included) and heap allocations per operation,
 // counted by the replaced operator new over the timed loop only.
 //
 // Rows, for each workload W:
@@ -14,11 +14,19 @@
 //                                       block large enough for the record
 //   BM_Parse_Protozero_Fresh/W          into new peer structs
 //   BM_Parse_Protozero_Reuse/W          into the structs of the last time
+//   BM_Parse_Handwritten_Fresh/W        into new hand-written peer structs
+//   BM_Parse_Handwritten_Reuse/W        into the structs of the last time
 //   BM_Write_Memcpy/W                   the encoded bytes copied
+//   BM_Write_CopyFloor/W                every string of a library record
+//                                       copied from where the record keeps
+//                                       it into one buffer, in wire order:
+//                                       the copying any write must do
 //   BM_Write_Library_SerializeToArray/W into a buffer allocated beforehand
 //   BM_Write_Library_SerializeToString/W into a string whose capacity is kept
 //   BM_Write_Protozero/W                sizes, then appends to a string whose
 //                                       capacity is kept
+//   BM_Write_Handwritten/W              sizes, then writes into a buffer
+//                                       allocated beforehand
 // Times are wall clock. A failed parse or write aborts the run: a row never
 // times a wrong answer.
 //
@@ -35,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "handwritten_peer.h"
+#include "peer_agreement.h"
 #include "protozero_peer.h"
 #include "testing/alloc_counter.h"
 #include "wifi_firmware_config_info.pb.h"
@@ -45,6 +55,7 @@ namespace {
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 namespace peer = ::vantor_wifi_bench::peer;
+namespace handwritten = ::vantor_wifi_bench::handwritten;
 using ::vantor_wifi_bench::Workload;
 using ::vantor_wifi_testing::AllocationCount;
 
@@ -134,27 +145,46 @@ void BM_Parse_Library(benchmark::State& state, const Workload& w) {
   }
 }
 
-template <bool kReuse>
-void BM_Parse_Protozero(benchmark::State& state, const Workload& w) {
-  peer::FirmwareConfigInfo reused;
-  if (kReuse && !peer::Decode(w.bytes, &reused)) Fail(w, "decode failed");
+// Whether a peer's reused structs still hold the workload after the loop.
+bool Holds(const peer::FirmwareConfigInfo& info, const Workload& w) {
+  return info == w.content;
+}
+bool Holds(const handwritten::FirmwareConfigInfo& info, const Workload& w) {
+  std::string out(handwritten::EncodedSize(info), '\0');
+  char* end = handwritten::Write(info, &out[0], out.size());
+  return end == out.data() + out.size() && out == w.bytes;
+}
+
+// A peer's decode into new structs each time, or into the structs of the
+// last time.
+template <typename Info, bool (*kDecode)(std::string_view, Info*), bool kReuse>
+void BM_Parse_Peer(benchmark::State& state, const Workload& w) {
+  Info reused;
+  if (kReuse && !kDecode(w.bytes, &reused)) Fail(w, "decode failed");
 
   const std::uint64_t before = AllocationCount();
   for (auto _ : state) {
     if constexpr (kReuse) {
-      if (!peer::Decode(w.bytes, &reused)) Fail(w, "decode failed");
+      if (!kDecode(w.bytes, &reused)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&reused);
     } else {
-      peer::FirmwareConfigInfo info;
-      if (!peer::Decode(w.bytes, &info)) Fail(w, "decode failed");
+      Info info;
+      if (!kDecode(w.bytes, &info)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&info);
     }
   }
   Report(state, w, AllocationCount() - before);
-  if (kReuse && !(reused == w.content)) {
+  if (kReuse && !Holds(reused, w)) {
     Fail(w, "the reused structs do not hold the input");
   }
 }
+
+template <bool kReuse>
+constexpr auto BM_Parse_Protozero =
+    BM_Parse_Peer<peer::FirmwareConfigInfo, peer::Decode, kReuse>;
+template <bool kReuse>
+constexpr auto BM_Parse_Handwritten =
+    BM_Parse_Peer<handwritten::FirmwareConfigInfo, handwritten::Decode, kReuse>;
 
 // ----------------------------------------------------------------- write --
 
@@ -174,6 +204,48 @@ std::unique_ptr<wifi::FirmwareConfigInfo> Record(const Workload& w) {
   auto record = std::make_unique<wifi::FirmwareConfigInfo>();
   if (!record->ParseFromString(w.bytes)) Fail(w, "parse failed");
   return record;
+}
+
+// The strings of a record, where it keeps them, in wire order; empty ones
+// have nothing to copy.
+std::vector<std::string_view> RecordStrings(
+    const wifi::FirmwareConfigInfo& record) {
+  std::vector<std::string_view> strings;
+  const auto add = [&strings](std::string_view s) {
+    if (!s.empty()) strings.push_back(s);
+  };
+  if (record.has_config_name()) add(record.config_name());
+  if (record.has_vendor_firmware_versions()) {
+    const wifi::FirmwareVersionList& list = record.vendor_firmware_versions();
+    for (const std::string& version : list.versions()) add(version);
+    add(list.unknown_fields());
+  }
+  for (const wifi::ConfigFile& file : record.config_files()) {
+    if (file.has_name()) add(file.name());
+    if (file.has_content()) add(file.content());
+    add(file.unknown_fields());
+  }
+  add(record.unknown_fields());
+  return strings;
+}
+
+void BM_Write_CopyFloor(benchmark::State& state, const Workload& w) {
+  const std::unique_ptr<wifi::FirmwareConfigInfo> record = Record(w);
+  const std::vector<std::string_view> strings = RecordStrings(*record);
+  std::size_t total = 0;
+  for (std::string_view s : strings) total += s.size();
+  std::unique_ptr<char[]> buffer(new char[total]);
+  benchmark::DoNotOptimize(buffer.get());
+  const std::uint64_t before = AllocationCount();
+  for (auto _ : state) {
+    char* out = buffer.get();
+    for (std::string_view s : strings) {
+      std::memcpy(out, s.data(), s.size());
+      out += s.size();
+    }
+    benchmark::ClobberMemory();
+  }
+  Report(state, w, AllocationCount() - before);
 }
 
 void BM_Write_Library_SerializeToArray(benchmark::State& state,
@@ -221,6 +293,23 @@ void BM_Write_Protozero(benchmark::State& state, const Workload& w) {
   if (out != w.bytes) Fail(w, "the peer wrote other bytes");
 }
 
+void BM_Write_Handwritten(benchmark::State& state, const Workload& w) {
+  handwritten::FirmwareConfigInfo info;
+  if (!handwritten::Decode(w.bytes, &info)) Fail(w, "decode failed");
+  std::unique_ptr<char[]> buffer(new char[w.bytes.size()]);
+  const std::uint64_t before = AllocationCount();
+  for (auto _ : state) {
+    if (handwritten::Write(info, buffer.get(), w.bytes.size()) == nullptr) {
+      Fail(w, "write failed");
+    }
+    benchmark::ClobberMemory();
+  }
+  Report(state, w, AllocationCount() - before);
+  if (std::memcmp(buffer.get(), w.bytes.data(), w.bytes.size()) != 0) {
+    Fail(w, "the hand-written peer wrote other bytes");
+  }
+}
+
 // ------------------------------------------------------------ registration --
 
 using Row = void (*)(benchmark::State&, const Workload&);
@@ -239,10 +328,14 @@ constexpr NamedRow kRows[] = {
      BM_Parse_Library<Into::kArenaInitBlock>},
     {"BM_Parse_Protozero_Fresh", BM_Parse_Protozero<false>},
     {"BM_Parse_Protozero_Reuse", BM_Parse_Protozero<true>},
+    {"BM_Parse_Handwritten_Fresh", BM_Parse_Handwritten<false>},
+    {"BM_Parse_Handwritten_Reuse", BM_Parse_Handwritten<true>},
     {"BM_Write_Memcpy", BM_Write_Memcpy},
+    {"BM_Write_CopyFloor", BM_Write_CopyFloor},
     {"BM_Write_Library_SerializeToArray", BM_Write_Library_SerializeToArray},
     {"BM_Write_Library_SerializeToString", BM_Write_Library_SerializeToString},
     {"BM_Write_Protozero", BM_Write_Protozero},
+    {"BM_Write_Handwritten", BM_Write_Handwritten},
 };
 
 void RegisterRows(std::int64_t iterations) {
@@ -294,6 +387,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RegisterRows(iterations);
+  vantor_wifi_bench::CheckHandwrittenPeer(vantor_wifi_bench::Workloads());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -2,7 +2,10 @@
 # Benchmark smoke run: the already-built benchmark binary runs every row once,
 # a single iteration each, so that it keeps building and running. It asserts
 # no timing; it fails only when the binary is missing, crashes, or aborts on a
-# failed parse or write (every row checks its own result).
+# failed parse or write (every row checks its own result) or on a peer that
+# disagrees with the library (checked before any row runs). When tcmalloc or
+# jemalloc is installed, the fresh-record rows run once more with it
+# preloaded, as bench/run --allocator runs them; neither is required.
 #
 # Usage: scripts/ci/bench-smoke.sh BUILD_DIR    (e.g. build/host)
 set -euo pipefail
@@ -17,3 +20,12 @@ fi
 
 "$bench" --iterations=1
 echo "bench-smoke: every row ran"
+
+multiarch=$(gcc -print-multiarch 2>/dev/null || true)
+fresh='^BM_Parse_(Library_Heap|Library_Arena|Library_ArenaInitBlock|Protozero_Fresh|Handwritten_Fresh)/'
+for lib in libtcmalloc_minimal.so.4 libjemalloc.so.2; do
+  path=/usr/lib/$multiarch/$lib
+  [[ -n $multiarch && -e $path ]] || continue
+  LD_PRELOAD=$path "$bench" --iterations=1 --benchmark_filter="$fresh" >/dev/null
+  echo "bench-smoke: the fresh-record rows ran under $lib"
+done
