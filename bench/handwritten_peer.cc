@@ -415,7 +415,7 @@ bool Decode(std::string_view data, FirmwareConfigInfo* info) {
     switch (key) {
       case kConfigVersionKey: {
         has |= FirmwareConfigInfo::kHasConfigVersion;
-        std::uint64_t value;
+        std::uint64_t value = 0;  // kept when the varint fails
         p = ReadVarint(p, end, &value);
         info->config_version = static_cast<std::int32_t>(value);
         break;
