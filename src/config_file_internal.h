@@ -131,7 +131,7 @@ class ConfigFile::_Internal {
 
   // The size of the record's encoding, stored as its cached size for the
   // enclosing writer.
-  static size_t ByteSize(const ConfigFile& file) {
+  [[gnu::always_inline]] static size_t ByteSize(const ConfigFile& file) {
     size_t total = 0;
     const uint32_t has_bits = file._impl_._has_bits_;
     if (has_bits & kHasAnyString) {
@@ -150,7 +150,7 @@ class ConfigFile::_Internal {
 
   // Strings up to 127 bytes that fit the buffer are stored inline; the rest
   // go to the runtime's writer, which may alias them when the caller allows.
-  static uint8_t* Serialize(
+  [[gnu::always_inline]] static uint8_t* Serialize(
       const ConfigFile& file, uint8_t* target,
       ::google::protobuf::io::EpsCopyOutputStream* stream) {
     const uint32_t has_bits = file._impl_._has_bits_;
