@@ -38,7 +38,7 @@ using std::string_literals::operator""s;
 // Short encodings as hex, longer ones as their size and 64-bit FNV-1a hash,
 // which keeps the table small and still tells any two states apart.
 std::string Digest(const std::string& bytes) {
-  char out[40];
+  char out[48];  // the longest size, " bytes " and 16 digits
   if (bytes.size() > 24) {
     uint64_t hash = 0xcbf29ce484222325u;
     for (const char c : bytes) {
