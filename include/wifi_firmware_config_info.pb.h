@@ -458,6 +458,11 @@ class VANTOR_WIFI_EXPORT ConfigFile final
   template <typename T>
   friend class ::google::protobuf::Arena::InternalHelper;
 
+  // The library's own inline clearing, parsing, sizing and writing of a
+  // record, which FirmwareConfigInfo runs in its loops over its elements.
+  class _Internal;
+  friend class FirmwareConfigInfo;
+
   static constexpr uint32_t kHasName = 1u << 0;
   static constexpr uint32_t kHasContent = 1u << 1;
   static constexpr uint32_t kHasAnyString = kHasName | kHasContent;
@@ -769,8 +774,8 @@ class VANTOR_WIFI_EXPORT FirmwareConfigInfo final
     ::google::protobuf::RepeatedPtrField<ConfigFile> config_files_;
     ::google::protobuf::internal::ArenaStringPtr config_name_;
     FirmwareVersionList* vendor_firmware_versions_;
-    // The three scalars stay adjacent: they are copied, zeroed and swapped
-    // as one block.
+    // The three scalars stay adjacent, so that copying, zeroing and
+    // exchanging them compiles to a few wide moves.
     int32_t config_version_;
     int release_type_;
     int enabling_method_;

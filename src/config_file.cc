@@ -5,23 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "config_file_internal.h"
 #include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
 
-namespace com {
-namespace vantor {
-namespace wireless {
-namespace pellmar {
-namespace tirel {
-namespace wifi {
+namespace com::vantor::wireless::pellmar::tirel::wifi {
 
 namespace {
 namespace pb = ::google::protobuf;
 using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
-
-constexpr uint32_t kNameTag = LengthDelimitedTag(ConfigFile::kNameFieldNumber);
-constexpr uint32_t kContentTag =
-    LengthDelimitedTag(ConfigFile::kContentFieldNumber);
 }  // namespace
 
 ConfigFile::ConfigFile(pb::Arena* arena, bool owns_arena)
@@ -60,17 +52,7 @@ void ConfigFile::SetCachedSize(int size) const {
   _impl_._cached_size_.Set(size);
 }
 
-void ConfigFile::Clear() {
-  // Present strings are emptied in place: their storage serves the next
-  // write. An absent one already reads as empty.
-  const uint32_t has_bits = _impl_._has_bits_;
-  if (has_bits & kHasAnyString) {
-    if (has_bits & kHasName) _impl_.name_.ClearNonDefaultToEmpty();
-    if (has_bits & kHasContent) _impl_.content_.ClearNonDefaultToEmpty();
-  }
-  _impl_._has_bits_ = 0;
-  _internal_metadata_.Clear<std::string>();
-}
+void ConfigFile::Clear() { _Internal::Clear(this); }
 
 void ConfigFile::MergeFrom(const ConfigFile& from) {
   if (&from == this) return MergeCopyOfSelf(this);
@@ -103,69 +85,17 @@ void ConfigFile::InternalSwap(ConfigFile* other) {
 
 const char* ConfigFile::_InternalParse(const char* ptr,
                                        pb::internal::ParseContext* ctx) {
-  while (!ctx->Done(&ptr)) {
-    uint32_t tag;
-    ptr = pb::internal::ReadTag(ptr, &tag);
-    switch (tag >> 3) {
-      case kNameFieldNumber:
-        if (tag != kNameTag) break;
-        _impl_._has_bits_ |= kHasName;
-        ptr =
-            ParseStringField(&_impl_.name_, GetArenaForAllocation(), ptr, ctx);
-        if (ptr == nullptr) return nullptr;
-        continue;
-      case kContentFieldNumber:
-        if (tag != kContentTag) break;
-        _impl_._has_bits_ |= kHasContent;
-        ptr = ParseStringField(&_impl_.content_, GetArenaForAllocation(), ptr,
-                               ctx);
-        if (ptr == nullptr) return nullptr;
-        continue;
-      default:
-        break;
-    }
-    bool done = false;
-    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
-    if (done || ptr == nullptr) return ptr;
-  }
-  return ptr;
+  return _Internal::Parse(this, ptr, ctx);
 }
 
-size_t ConfigFile::ByteSizeLong() const {
-  size_t total = 0;
-  const uint32_t has_bits = _impl_._has_bits_;
-  if (has_bits & kHasAnyString) {
-    if (has_bits & kHasName) total += LengthDelimitedFieldSize(name().size());
-    if (has_bits & kHasContent) {
-      total += LengthDelimitedFieldSize(content().size());
-    }
-  }
-  total += UnknownFieldsSize(_internal_metadata_);
-  SetCachedSize(pb::internal::ToCachedSize(total));
-  return total;
-}
+size_t ConfigFile::ByteSizeLong() const { return _Internal::ByteSize(*this); }
 
 uint8_t* ConfigFile::_InternalSerialize(
     uint8_t* target, pb::io::EpsCopyOutputStream* stream) const {
-  // Strings up to 127 bytes that fit the buffer are stored inline; the rest
-  // go to the runtime's writer, which may alias them when the caller allows.
-  const uint32_t has_bits = _impl_._has_bits_;
-  if (has_bits & kHasName) {
-    target = stream->WriteStringMaybeAliased(kNameFieldNumber, name(), target);
-  }
-  if (has_bits & kHasContent) {
-    target =
-        stream->WriteStringMaybeAliased(kContentFieldNumber, content(), target);
-  }
-  return WriteUnknownFields(_internal_metadata_, target, stream);
+  return _Internal::Serialize(*this, target, stream);
 }
 
-}  // namespace wifi
-}  // namespace tirel
-}  // namespace pellmar
-}  // namespace wireless
-}  // namespace vantor
-}  // namespace com
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 namespace google {
 namespace protobuf {

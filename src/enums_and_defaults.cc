@@ -27,12 +27,7 @@
 #define VANTOR_WIFI_NO_DESTROY
 #endif
 
-namespace com {
-namespace vantor {
-namespace wireless {
-namespace pellmar {
-namespace tirel {
-namespace wifi {
+namespace com::vantor::wireless::pellmar::tirel::wifi {
 
 namespace pb = ::google::protobuf;
 
@@ -136,11 +131,19 @@ const EnumEntry* AsEnumEntries(const ConstantEnumEntry* entries) {
 
 constexpr int kReleaseTypeCount =
     FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE;
-constexpr char kReleaseTypeNames[] = "OTAPRODUCT";
+// Each name's length from its literal, each offset the sum of the lengths
+// before it.
+constexpr size_t kOtaSize = sizeof "OTA" - 1;
+constexpr size_t kProductSize = sizeof "PRODUCT" - 1;
+constexpr char kReleaseTypeNames[] =
+    "OTA"
+    "PRODUCT";
+static_assert(sizeof kReleaseTypeNames - 1 == kOtaSize + kProductSize);
 VANTOR_WIFI_CONSTINIT const ConstantEnumEntry
     kReleaseTypeEntries[kReleaseTypeCount] = {
-        {kReleaseTypeNames + 0, 3, FirmwareConfigInfo_ReleaseType_OTA},
-        {kReleaseTypeNames + 3, 7, FirmwareConfigInfo_ReleaseType_PRODUCT},
+        {kReleaseTypeNames, kOtaSize, FirmwareConfigInfo_ReleaseType_OTA},
+        {kReleaseTypeNames + kOtaSize, kProductSize,
+         FirmwareConfigInfo_ReleaseType_PRODUCT},
 };
 constexpr int kReleaseTypeByNumber[kReleaseTypeCount] = {
     1,  // 0 PRODUCT
@@ -150,15 +153,23 @@ ExplicitlyConstructed<std::string> release_type_strings[kReleaseTypeCount];
 
 constexpr int kEnablingMethodCount =
     FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE;
-constexpr char kEnablingMethodNames[] = "RESET_MODEMRESET_WIFIUNSPECIFIED";
+constexpr size_t kResetModemSize = sizeof "RESET_MODEM" - 1;
+constexpr size_t kResetWifiSize = sizeof "RESET_WIFI" - 1;
+constexpr size_t kUnspecifiedSize = sizeof "UNSPECIFIED" - 1;
+constexpr char kEnablingMethodNames[] =
+    "RESET_MODEM"
+    "RESET_WIFI"
+    "UNSPECIFIED";
+static_assert(sizeof kEnablingMethodNames - 1 ==
+              kResetModemSize + kResetWifiSize + kUnspecifiedSize);
 VANTOR_WIFI_CONSTINIT const ConstantEnumEntry
     kEnablingMethodEntries[kEnablingMethodCount] = {
-        {kEnablingMethodNames + 0, 11,
+        {kEnablingMethodNames, kResetModemSize,
          FirmwareConfigInfo_EnablingMethod_RESET_MODEM},
-        {kEnablingMethodNames + 11, 10,
+        {kEnablingMethodNames + kResetModemSize, kResetWifiSize,
          FirmwareConfigInfo_EnablingMethod_RESET_WIFI},
-        {kEnablingMethodNames + 21, 11,
-         FirmwareConfigInfo_EnablingMethod_UNSPECIFIED},
+        {kEnablingMethodNames + kResetModemSize + kResetWifiSize,
+         kUnspecifiedSize, FirmwareConfigInfo_EnablingMethod_UNSPECIFIED},
 };
 constexpr int kEnablingMethodByNumber[kEnablingMethodCount] = {
     2,  // 0 UNSPECIFIED
@@ -234,9 +245,4 @@ bool FirmwareConfigInfo_EnablingMethod_Parse(
   return ValueOf(name, kEnablingMethodEntries, kEnablingMethodCount, value);
 }
 
-}  // namespace wifi
-}  // namespace tirel
-}  // namespace pellmar
-}  // namespace wireless
-}  // namespace vantor
-}  // namespace com
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi

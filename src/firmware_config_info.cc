@@ -12,15 +12,11 @@
 #include <string>
 #include <utility>
 
+#include "config_file_internal.h"
 #include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
 
-namespace com {
-namespace vantor {
-namespace wireless {
-namespace pellmar {
-namespace tirel {
-namespace wifi {
+namespace com::vantor::wireless::pellmar::tirel::wifi {
 
 namespace {
 namespace pb = ::google::protobuf;
@@ -38,21 +34,6 @@ constexpr uint32_t kEnablingMethodTag =
     VarintTag(FirmwareConfigInfo::kEnablingMethodFieldNumber);
 constexpr uint32_t kConfigFilesTag =
     LengthDelimitedTag(FirmwareConfigInfo::kConfigFilesFieldNumber);
-
-// Or-s the presence bits collected during a parse into the record's word
-// on every way out of the parse, failures included.
-class PresenceFlush {
- public:
-  explicit PresenceFlush(uint32_t* record_bits) : record_bits_(record_bits) {}
-  ~PresenceFlush() { *record_bits_ |= bits_; }
-  PresenceFlush(const PresenceFlush&) = delete;
-  PresenceFlush& operator=(const PresenceFlush&) = delete;
-  void Set(uint32_t bit) { bits_ |= bit; }
-
- private:
-  uint32_t* record_bits_;
-  uint32_t bits_ = 0;
-};
 
 // Enumerations are closed: a value whose low 32 bits are out of range is
 // kept as an unknown varint field with its full 64-bit value, so that
@@ -203,75 +184,84 @@ void FirmwareConfigInfo::InternalSwap(FirmwareConfigInfo* other) {
 
 const char* FirmwareConfigInfo::_InternalParse(
     const char* ptr, pb::internal::ParseContext* ctx) {
-  PresenceFlush collected(&_impl_._has_bits_);
-  while (!ctx->Done(&ptr)) {
-    uint32_t tag;
-    ptr = pb::internal::ReadTag(ptr, &tag);
-    switch (tag >> 3) {
-      case kConfigVersionFieldNumber:
-        if (tag != kConfigVersionTag) break;
-        // Present as soon as the key is known: a failing varint leaves the
-        // value the slow reader returned.
-        collected.Set(kHasConfigVersion);
-        _impl_.config_version_ =
-            static_cast<int32_t>(pb::internal::ReadVarint32(&ptr));
-        if (ptr == nullptr) return nullptr;
-        continue;
-      case kConfigNameFieldNumber:
-        if (tag != kConfigNameTag) break;
-        _impl_._has_bits_ |= kHasConfigName;
-        ptr = ParseStringField(&_impl_.config_name_, GetArenaForAllocation(),
-                               ptr, ctx);
-        if (ptr == nullptr) return nullptr;
-        continue;
-      case kVendorFirmwareVersionsFieldNumber:
-        if (tag != kVendorFirmwareVersionsTag) break;
-        // Later occurrences merge into the list that the first one created.
-        ptr = ParseNestedRecord(mutable_vendor_firmware_versions(), ptr, ctx);
-        if (ptr == nullptr) return nullptr;
-        continue;
-      case kReleaseTypeFieldNumber: {
-        if (tag != kReleaseTypeTag) break;
-        const uint64_t value = pb::internal::ReadVarint64(&ptr);
-        if (ptr == nullptr) return nullptr;
-        StoreClosedEnum(value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
-                        kReleaseTypeFieldNumber, &_impl_.release_type_,
-                        &_impl_._has_bits_, kHasReleaseType,
-                        &_internal_metadata_);
-        continue;
-      }
-      case kEnablingMethodFieldNumber: {
-        if (tag != kEnablingMethodTag) break;
-        const uint64_t value = pb::internal::ReadVarint64(&ptr);
-        if (ptr == nullptr) return nullptr;
-        StoreClosedEnum(
-            value, FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
-            kEnablingMethodFieldNumber, &_impl_.enabling_method_,
-            &_impl_._has_bits_, kHasEnablingMethod, &_internal_metadata_);
-        continue;
-      }
-      case kConfigFilesFieldNumber:
-        if (tag != kConfigFilesTag) break;
-        for (;;) {
-          // Add() reuses a cleared element before it creates one; the
-          // element stays in the list when its bytes fail.
-          ptr = ParseNestedRecord(_impl_.config_files_.Add(), ptr, ctx);
-          if (ptr == nullptr) return nullptr;
-          // Consecutive elements skip the done test and the key reader.
-          if (!ctx->DataAvailable(ptr) ||
-              static_cast<uint8_t>(*ptr) != kConfigFilesTag) {
-            break;
-          }
-          ++ptr;
+  // config_version's presence bit is collected here and or-ed into the
+  // record's word once, on every way out, failures included.
+  uint32_t collected = 0;
+  const auto parse_fields = [this, ctx, &collected](const char* ptr) {
+    while (!ctx->Done(&ptr)) {
+      uint32_t tag;
+      ptr = pb::internal::ReadTag(ptr, &tag);
+      switch (WireFormatLite::GetTagFieldNumber(tag)) {
+        case kConfigVersionFieldNumber:
+          if (tag != kConfigVersionTag) break;
+          // Present as soon as the key is known: a failing varint leaves
+          // the value the slow reader returned.
+          collected |= kHasConfigVersion;
+          _impl_.config_version_ =
+              static_cast<int32_t>(pb::internal::ReadVarint32(&ptr));
+          if (ptr == nullptr) return ptr;
+          continue;
+        case kConfigNameFieldNumber:
+          if (tag != kConfigNameTag) break;
+          _impl_._has_bits_ |= kHasConfigName;
+          ptr = ParseStringField(&_impl_.config_name_, _internal_metadata_, ptr,
+                                 ctx);
+          if (ptr == nullptr) return ptr;
+          continue;
+        case kVendorFirmwareVersionsFieldNumber: {
+          if (tag != kVendorFirmwareVersionsTag) break;
+          // Later occurrences merge into the list the first one created.
+          FirmwareVersionList* list = mutable_vendor_firmware_versions();
+          ptr = ParseNested(
+              ptr, ctx, [list](const char* p, pb::internal::ParseContext* c) {
+                return list->_InternalParse(p, c);
+              });
+          if (ptr == nullptr) return ptr;
+          continue;
         }
-        continue;
-      default:
-        break;
+        case kReleaseTypeFieldNumber: {
+          if (tag != kReleaseTypeTag) break;
+          const uint64_t value = pb::internal::ReadVarint64(&ptr);
+          if (ptr == nullptr) return ptr;
+          StoreClosedEnum(value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
+                          kReleaseTypeFieldNumber, &_impl_.release_type_,
+                          &_impl_._has_bits_, kHasReleaseType,
+                          &_internal_metadata_);
+          continue;
+        }
+        case kEnablingMethodFieldNumber: {
+          if (tag != kEnablingMethodTag) break;
+          const uint64_t value = pb::internal::ReadVarint64(&ptr);
+          if (ptr == nullptr) return ptr;
+          StoreClosedEnum(
+              value, FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
+              kEnablingMethodFieldNumber, &_impl_.enabling_method_,
+              &_impl_._has_bits_, kHasEnablingMethod, &_internal_metadata_);
+          continue;
+        }
+        case kConfigFilesFieldNumber:
+          if (tag != kConfigFilesTag) break;
+          for (;;) {
+            // Add() reuses a cleared element before it creates one; the
+            // element stays in the list when its bytes fail.
+            ptr = ConfigFile::_Internal::ParseInline(_impl_.config_files_.Add(),
+                                                     ptr, ctx);
+            if (ptr == nullptr) return ptr;
+            if (!NextKeyIs<kConfigFilesTag>(ptr, ctx)) break;
+            ++ptr;
+          }
+          continue;
+        default:
+          break;
+      }
+      bool done = false;
+      ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
+      if (done || ptr == nullptr) return ptr;
     }
-    bool done = false;
-    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
-    if (done || ptr == nullptr) return ptr;
-  }
+    return ptr;
+  };
+  ptr = parse_fields(ptr);
+  _impl_._has_bits_ |= collected;
   return ptr;
 }
 
@@ -280,8 +270,8 @@ size_t FirmwareConfigInfo::ByteSizeLong() const {
   // lengths from those instead of sizing again.
   size_t total = kTagSize * static_cast<size_t>(_impl_.config_files_.size());
   for (const ConfigFile& file : _impl_.config_files_) {
-    const size_t size = file.ByteSizeLong();
-    total += VarintSize32(static_cast<uint32_t>(size)) + size;
+    total += WireFormatLite::LengthDelimitedSize(
+        ConfigFile::_Internal::ByteSize(file));
   }
   const uint32_t has_bits = _impl_._has_bits_;
   if (has_bits & kHasAnySingular) {
@@ -341,19 +331,19 @@ uint8_t* FirmwareConfigInfo::_InternalSerialize(
     target = WireFormatLite::WriteEnumToArray(kEnablingMethodFieldNumber,
                                               _impl_.enabling_method_, target);
   }
+  // Each element's key and length inline, then its fields: the same bytes
+  // as InternalWriteMessage, without its call through the virtual table.
   for (const ConfigFile& file : _impl_.config_files_) {
-    target = WireFormatLite::InternalWriteMessage(
-        kConfigFilesFieldNumber, file, file.GetCachedSize(), target, stream);
+    target = stream->EnsureSpace(target);
+    *target++ = static_cast<uint8_t>(kConfigFilesTag);
+    target = pb::io::CodedOutputStream::WriteVarint32ToArray(
+        static_cast<uint32_t>(file.GetCachedSize()), target);
+    target = ConfigFile::_Internal::Serialize(file, target, stream);
   }
   return WriteUnknownFields(_internal_metadata_, target, stream);
 }
 
-}  // namespace wifi
-}  // namespace tirel
-}  // namespace pellmar
-}  // namespace wireless
-}  // namespace vantor
-}  // namespace com
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 namespace google {
 namespace protobuf {

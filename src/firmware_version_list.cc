@@ -6,12 +6,7 @@
 #include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
 
-namespace com {
-namespace vantor {
-namespace wireless {
-namespace pellmar {
-namespace tirel {
-namespace wifi {
+namespace com::vantor::wireless::pellmar::tirel::wifi {
 
 namespace {
 namespace pb = ::google::protobuf;
@@ -83,13 +78,9 @@ const char* FirmwareVersionList::_InternalParse(
     if (tag == kVersionsTag) {
       for (;;) {
         // Add() reuses a cleared string before it creates one.
-        ptr = ParseStringElement(_impl_.versions_.Add(), ptr, ctx);
+        ptr = ReadString(_impl_.versions_.Add(), ptr, ctx);
         if (ptr == nullptr) return nullptr;
-        // Consecutive versions skip the done test and the key reader.
-        if (!ctx->DataAvailable(ptr) ||
-            static_cast<uint8_t>(*ptr) != kVersionsTag) {
-          break;
-        }
+        if (!NextKeyIs<kVersionsTag>(ptr, ctx)) break;
         ++ptr;
       }
       continue;
@@ -117,12 +108,7 @@ uint8_t* FirmwareVersionList::_InternalSerialize(
   return WriteUnknownFields(_internal_metadata_, target, stream);
 }
 
-}  // namespace wifi
-}  // namespace tirel
-}  // namespace pellmar
-}  // namespace wireless
-}  // namespace vantor
-}  // namespace com
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 namespace google {
 namespace protobuf {

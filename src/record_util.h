@@ -18,13 +18,7 @@
 
 #include "wifi_firmware_config_info.pb.h"
 
-namespace com {
-namespace vantor {
-namespace wireless {
-namespace pellmar {
-namespace tirel {
-namespace wifi {
-namespace record_util {
+namespace com::vantor::wireless::pellmar::tirel::wifi::record_util {
 
 namespace pb = ::google::protobuf;
 using pb::internal::WireFormatLite;
@@ -40,27 +34,16 @@ constexpr uint32_t VarintTag(int field_number) {
 // Every key of the schema is a single byte on the wire.
 constexpr size_t kTagSize = 1;
 
-// Varint lengths from the bit length of the value, without a loop: with b the
-// index of the highest set bit of (v | 1), the varint takes (9b + 73) / 64
-// bytes.
-inline size_t VarintSize32(uint32_t value) {
-  const uint32_t log2 = 31 ^ static_cast<uint32_t>(__builtin_clz(value | 1));
-  return (log2 * 9 + 73) / 64;
-}
-inline size_t VarintSize64(uint64_t value) {
-  const uint32_t log2 = 63 ^ static_cast<uint32_t>(__builtin_clzll(value | 1));
-  return (log2 * 9 + 73) / 64;
-}
-
-// int32 and enum values travel sign-extended: every negative value takes 10.
+// The runtime's varint sizes compute the length from the bit length of the
+// value, without a loop. int32 and enum values travel sign-extended, so every
+// negative one takes 10 bytes (WireFormatLite::Int32Size).
 inline size_t Int32FieldSize(int32_t value) {
-  return kTagSize +
-         VarintSize64(static_cast<uint64_t>(static_cast<int64_t>(value)));
+  return kTagSize + WireFormatLite::Int32Size(value);
 }
 
 // Key, length varint (of the low 32 bits) and the bytes.
 inline size_t LengthDelimitedFieldSize(size_t length) {
-  return kTagSize + VarintSize32(static_cast<uint32_t>(length)) + length;
+  return kTagSize + WireFormatLite::LengthDelimitedSize(length);
 }
 
 inline size_t UnknownFieldsSize(const pb::internal::InternalMetadata& meta) {
@@ -75,8 +58,7 @@ inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
                               const pb::internal::InternalMetadata& meta) {
   size_t total = kTagSize * static_cast<size_t>(versions.size());
   for (const std::string& version : versions) {
-    total +=
-        VarintSize32(static_cast<uint32_t>(version.size())) + version.size();
+    total += WireFormatLite::LengthDelimitedSize(version.size());
   }
   return total + UnknownFieldsSize(meta);
 }
@@ -96,7 +78,7 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
 // length from making the runtime reserve memory for it (21.12 neither clamps
 // a nested limit to the enclosing one nor sizes a string's reservation by
 // the bytes that are really there). Null for a malformed or lying length.
-[[nodiscard]] inline const char* ReadBoundedLength(
+[[nodiscard, gnu::always_inline]] inline const char* ReadBoundedLength(
     const char* ptr, pb::internal::ParseContext* ctx, int* length) {
   const uint32_t size = pb::internal::ReadSize(&ptr);
   if (ptr == nullptr) return nullptr;
@@ -104,38 +86,74 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
   return *length <= ctx->BytesUntilLimit(ptr) ? ptr : nullptr;
 }
 
+// Reads a string's new bytes in place of its old ones: clear() and the
+// context's append, which give what the runtime's string parser gives
+// (assign() and its fallback) but take libstdc++'s shorter append path
+// instead of its replace path.
+[[nodiscard, gnu::always_inline]] inline const char* ReadString(
+    std::string* storage, const char* ptr, pb::internal::ParseContext* ctx) {
+  int length;
+  ptr = ReadBoundedLength(ptr, ctx, &length);
+  if (ptr == nullptr) return nullptr;
+  storage->clear();
+  return ctx->AppendString(ptr, length, storage);
+}
+
 // Reads a length-delimited string field into `field`'s own storage, created
 // on first use. The caller sets the presence bit first, so a failure leaves
 // the field present with storage of its own, never on the shared empty
 // string.
-[[nodiscard]] inline const char* ParseStringField(
-    pb::internal::ArenaStringPtr* field, pb::Arena* arena, const char* ptr,
+[[nodiscard, gnu::always_inline]] inline const char* ParseStringField(
+    pb::internal::ArenaStringPtr* field,
+    const pb::internal::InternalMetadata& meta, const char* ptr,
     pb::internal::ParseContext* ctx) {
-  // Only the first write needs the runtime to create the storage; a record
-  // reused after Clear() reads straight into the storage it kept.
-  std::string* storage = field->IsDefault() ? field->Mutable(arena)
+  // Only the first write needs the arena; a record reused after Clear()
+  // reads straight into the storage it kept.
+  std::string* storage = field->IsDefault() ? field->Mutable(meta.arena())
                                             : field->UnsafeMutablePointer();
-  int length;
-  ptr = ReadBoundedLength(ptr, ctx, &length);
-  return ptr != nullptr ? ctx->ReadString(ptr, length, storage) : nullptr;
+  return ReadString(storage, ptr, ctx);
 }
 
-// A string element of a repeated field, as ParseStringField.
-[[nodiscard]] inline const char* ParseStringElement(
-    std::string* element, const char* ptr, pb::internal::ParseContext* ctx) {
-  int length;
-  ptr = ReadBoundedLength(ptr, ctx, &length);
-  return ptr != nullptr ? ctx->ReadString(ptr, length, element) : nullptr;
-}
+// The body of a nested record as ParseContext::ParseMessage's template form
+// takes it: the runtime reads the length, pushes the limit and counts the
+// recursion depth exactly as for any nested record
+// (ReadSizeAndPushLimitAndDepth), and pops the limit after it; but the body
+// is a direct call that the compiler can inline, not a virtual one.
+template <typename Body>
+struct NestedBody {
+  Body body;
+  const char* _InternalParse(const char* ptr, pb::internal::ParseContext* ctx) {
+    return body(ptr, ctx);
+  }
+};
 
-// A nested record, read by the runtime within its length once that length
-// is known to fit the enclosing record.
-template <typename Record>
-[[nodiscard]] inline const char* ParseNestedRecord(
-    Record* record, const char* ptr, pb::internal::ParseContext* ctx) {
+// A nested record read by `body(ptr, ctx)` within its length, once that
+// length is known to fit the enclosing record.
+template <typename Body>
+[[nodiscard]] inline const char* ParseNested(const char* ptr,
+                                             pb::internal::ParseContext* ctx,
+                                             Body body) {
   int length;
   if (ReadBoundedLength(ptr, ctx, &length) == nullptr) return nullptr;
-  return ctx->ParseMessage(record, ptr);
+  NestedBody<Body> nested{body};
+  return ctx->ParseMessage(&nested, ptr);
+}
+
+// Whether the `length` bytes from ptr lie before the context's current
+// limit end, in the buffer it holds now: reading them then never refills the
+// buffer. The caller has bounded length by BytesUntilLimit(ptr).
+inline bool InCurrentBuffer(const char* ptr, int length,
+                            pb::internal::ParseContext* ctx) {
+  return length == 0 || ctx->DataAvailable(ptr + (length - 1));
+}
+
+// Whether the next key, still before the context's current limit end, is
+// the one-byte key `kTag`: a run of one repeated field then goes on without
+// the done test and the key reader (the runtime's ExpectTag idea).
+template <uint32_t kTag>
+inline bool NextKeyIs(const char* ptr, pb::internal::ParseContext* ctx) {
+  static_assert(kTag < 0x80, "every key of the schema is one byte");
+  return ctx->DataAvailable(ptr) && static_cast<uint8_t>(*ptr) == kTag;
 }
 
 // A key that no field of the record claims. A key of 0 or an end-group key
@@ -145,7 +163,8 @@ template <typename Record>
 [[nodiscard]] inline const char* ParseUnclaimedKey(
     uint32_t tag, const char* ptr, pb::internal::ParseContext* ctx,
     pb::internal::InternalMetadata* meta, bool* done) {
-  if (tag == 0 || (tag & 7) == WireFormatLite::WIRETYPE_END_GROUP) {
+  if (tag == 0 || WireFormatLite::GetTagWireType(tag) ==
+                      WireFormatLite::WIRETYPE_END_GROUP) {
     *done = true;
     if (ptr != nullptr) ctx->SetLastTag(tag);
     return ptr;
@@ -172,12 +191,6 @@ void MergeCopyOfSelf(Record* record) {
   record->MergeFrom(copy);
 }
 
-}  // namespace record_util
-}  // namespace wifi
-}  // namespace tirel
-}  // namespace pellmar
-}  // namespace wireless
-}  // namespace vantor
-}  // namespace com
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi::record_util
 
 #endif  // VANTOR_WIFI_SRC_RECORD_UTIL_H_

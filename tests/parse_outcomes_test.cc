@@ -38,7 +38,7 @@ using std::string_literals::operator""s;
 // Short encodings as hex, longer ones as their size and 64-bit FNV-1a hash,
 // which keeps the table small and still tells any two states apart.
 std::string Digest(const std::string& bytes) {
-  char out[64];  // 20 digits, " bytes ", 16 hex digits
+  char out[48];  // the longest size, " bytes " and 16 digits
   if (bytes.size() > 24) {
     uint64_t hash = 0xcbf29ce484222325u;
     for (const char c : bytes) {
@@ -238,14 +238,19 @@ std::vector<Input> InfoInputs() {
                           Field('\x32', "")});
   }
   // Groups at the default depth limit of 100: at top level, inside a file
-  // (one level down) and inside the list (one level down).
+  // (one level down) and inside the list (one level down); the record last
+  // in the input and followed by other fields.
+  const std::string trailer = Field('\x7a', Repeat(20, "t"));
   for (int depth = 97; depth <= 101; ++depth) {
     const std::string d = std::to_string(depth);
+    const std::string file = Field('\x32', "\x0a\x01n"s + Groups(depth));
+    const std::string list = Field('\x1a', Groups(depth) + "\x0a\x01v"s);
     inputs.push_back({"groups " + d, Groups(depth)});
-    inputs.push_back({"groups " + d + " in a file",
-                      Field('\x32', "\x0a\x01n"s + Groups(depth))});
-    inputs.push_back({"groups " + d + " in the list",
-                      Field('\x1a', Groups(depth) + "\x0a\x01v"s)});
+    inputs.push_back({"groups " + d + " in a file", file});
+    inputs.push_back({"groups " + d + " in a file, then more", file + trailer});
+    inputs.push_back({"groups " + d + " in the list", list});
+    inputs.push_back(
+        {"groups " + d + " in the list, then more", list + trailer});
   }
   return inputs;
 }

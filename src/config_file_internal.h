@@ -1,0 +1,172 @@
+// config_file_internal.h: ConfigFile's clearing, parsing, sizing and writing
+// as inline bodies. ConfigFile's own operations are these bodies;
+// FirmwareConfigInfo runs them inline in its loops over its config files,
+// where a call per element would cost more than the work. Internal to the
+// library: nothing here is exported.
+
+#ifndef VANTOR_WIFI_SRC_CONFIG_FILE_INTERNAL_H_
+#define VANTOR_WIFI_SRC_CONFIG_FILE_INTERNAL_H_
+
+#include <cstdint>
+#include <string>
+
+#include "record_util.h"
+#include "wifi_firmware_config_info.pb.h"
+
+namespace com::vantor::wireless::pellmar::tirel::wifi {
+
+class ConfigFile::_Internal {
+ public:
+  static constexpr uint32_t kNameTag =
+      record_util::LengthDelimitedTag(kNameFieldNumber);
+  static constexpr uint32_t kContentTag =
+      record_util::LengthDelimitedTag(kContentFieldNumber);
+
+  // Present strings are emptied in place: their storage serves the next
+  // write. An absent one already reads as empty.
+  static void Clear(ConfigFile* file) {
+    const uint32_t has_bits = file->_impl_._has_bits_;
+    if (has_bits & kHasAnyString) {
+      if (has_bits & kHasName) file->_impl_.name_.ClearNonDefaultToEmpty();
+      if (has_bits & kHasContent) {
+        file->_impl_.content_.ClearNonDefaultToEmpty();
+      }
+    }
+    file->_impl_._has_bits_ = 0;
+    file->_internal_metadata_.Clear<std::string>();
+  }
+
+  // The fields from ptr until the record's bytes end. A string's presence
+  // bit is set as soon as its key is known, before its bytes are read. With
+  // kDefersGroups the parse stops before an unknown group, sets *deferred
+  // and returns null (see ParseInline).
+  template <bool kDefersGroups = false>
+  [[gnu::always_inline]] static const char* Parse(
+      ConfigFile* file, const char* ptr,
+      ::google::protobuf::internal::ParseContext* ctx,
+      bool* deferred = nullptr) {
+    using record_util::WireFormatLite;
+    while (!ctx->Done(&ptr)) {
+      uint32_t tag;
+      ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);
+      switch (WireFormatLite::GetTagFieldNumber(tag)) {
+        case kNameFieldNumber:
+          if (tag != kNameTag) break;
+          file->_impl_._has_bits_ |= kHasName;
+          ptr = record_util::ParseStringField(
+              &file->_impl_.name_, file->_internal_metadata_, ptr, ctx);
+          if (ptr == nullptr) return nullptr;
+          // A content usually follows its name: its key is taken without
+          // the done test and the key reader.
+          if (!record_util::NextKeyIs<kContentTag>(ptr, ctx)) continue;
+          ++ptr;
+          tag = kContentTag;
+          [[fallthrough]];
+        case kContentFieldNumber:
+          if (tag != kContentTag) break;
+          file->_impl_._has_bits_ |= kHasContent;
+          ptr = record_util::ParseStringField(
+              &file->_impl_.content_, file->_internal_metadata_, ptr, ctx);
+          if (ptr == nullptr) return nullptr;
+          continue;
+        default:
+          break;
+      }
+      if (kDefersGroups && WireFormatLite::GetTagWireType(tag) ==
+                               WireFormatLite::WIRETYPE_START_GROUP) {
+        *deferred = true;
+        return nullptr;
+      }
+      bool done = false;
+      ptr = record_util::ParseUnclaimedKey(tag, ptr, ctx,
+                                           &file->_internal_metadata_, &done);
+      if (done || ptr == nullptr) return ptr;
+    }
+    return ptr;
+  }
+
+  // A config file nested in a FirmwareConfigInfo, from its length on. When
+  // its bytes lie in the context's current buffer it is read inline, doing
+  // what ParseContext::ParseMessage does: the length read, the limit pushed
+  // and popped, and the recursion limit tested through depth() (ParseMessage
+  // fails a record it would enter at depth 0).
+  //
+  // An unknown group inside must be parsed one level further down, at the
+  // depth ParseMessage gives the record, and only the runtime can lower the
+  // depth. So the inline read stops at such a group and the record is read
+  // again from its length by ParseMessage itself. That gives the record
+  // ParseMessage alone would give: strings read again replace what the
+  // first read stored, and the unknown-field bytes are first cut back to
+  // what they held before it. Since nothing refilled the buffer, the bytes
+  // and the context are still those the first read started from.
+  //
+  // A record that runs past the current buffer goes to ParseMessage at once.
+  [[gnu::always_inline]] static const char* ParseInline(
+      ConfigFile* file, const char* ptr,
+      ::google::protobuf::internal::ParseContext* ctx) {
+    const char* const field = ptr;
+    int length;
+    ptr = record_util::ReadBoundedLength(ptr, ctx, &length);
+    if (ptr == nullptr) return nullptr;
+    if (!record_util::InCurrentBuffer(ptr, length, ctx)) {
+      return ctx->ParseMessage(file, field);
+    }
+    if (ctx->depth() <= 0) return nullptr;
+    const size_t unknown_size =
+        record_util::UnknownFieldsSize(file->_internal_metadata_);
+    const int old_limit = ctx->PushLimit(ptr, length);
+    bool deferred = false;
+    ptr = Parse<true>(file, ptr, ctx, &deferred);
+    if (deferred) {
+      // The read stopped at a key, so the context ended on no tag and the
+      // limit pops.
+      if (!ctx->PopLimit(old_limit)) return nullptr;
+      file->_internal_metadata_.mutable_unknown_fields<std::string>()->resize(
+          unknown_size);
+      return ctx->ParseMessage(file, field);
+    }
+    if (ptr == nullptr || !ctx->PopLimit(old_limit)) return nullptr;
+    return ptr;
+  }
+
+  // The size of the record's encoding, stored as its cached size for the
+  // enclosing writer.
+  [[gnu::always_inline]] static size_t ByteSize(const ConfigFile& file) {
+    size_t total = 0;
+    const uint32_t has_bits = file._impl_._has_bits_;
+    if (has_bits & kHasAnyString) {
+      if (has_bits & kHasName) {
+        total += record_util::LengthDelimitedFieldSize(file.name().size());
+      }
+      if (has_bits & kHasContent) {
+        total += record_util::LengthDelimitedFieldSize(file.content().size());
+      }
+    }
+    total += record_util::UnknownFieldsSize(file._internal_metadata_);
+    file._impl_._cached_size_.Set(
+        ::google::protobuf::internal::ToCachedSize(total));
+    return total;
+  }
+
+  // Strings up to 127 bytes that fit the buffer are stored inline; the rest
+  // go to the runtime's writer, which may alias them when the caller allows.
+  [[gnu::always_inline]] static uint8_t* Serialize(
+      const ConfigFile& file, uint8_t* target,
+      ::google::protobuf::io::EpsCopyOutputStream* stream) {
+    const uint32_t has_bits = file._impl_._has_bits_;
+    if (has_bits & kHasName) {
+      target = stream->WriteStringMaybeAliased(kNameFieldNumber, file.name(),
+                                               target);
+    }
+    if (has_bits & kHasContent) {
+      target = stream->WriteStringMaybeAliased(kContentFieldNumber,
+                                               file.content(), target);
+    }
+    return record_util::WriteUnknownFields(file._internal_metadata_, target,
+                                           stream);
+  }
+};
+
+}  // namespace com::vantor::wireless::pellmar::tirel::wifi
+
+#endif  // VANTOR_WIFI_SRC_CONFIG_FILE_INTERNAL_H_
