@@ -39,15 +39,65 @@ std::string PaddingNote(std::string_view tail) {
   return "";
 }
 
+// How many records deep a record of `kind` sits in a blob.
+int DepthOf(RecordKind kind) {
+  return kind == RecordKind::kFirmwareConfigInfo ? 0 : 1;
+}
+
+// A field the record knows, kept as unknown all the same: the library
+// judged its value (an enumeration's) out of range.
+bool IsRefusedValue(RecordKind kind, const WireField& field) {
+  const FieldDef* known = FindField(kind, field.number);
+  return known != nullptr && known->wire_type == field.type;
+}
+
+// `bytes` as the unknown fields of a record of `kind`, in its place in a
+// blob, written and parsed back: what the parse kept there as unknown
+// fields, or false when it fails.
+bool KeptAsUnknown(RecordKind kind, const std::string& bytes,
+                   std::string* kept) {
+  FirmwareConfigInfo info;
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      *info.mutable_unknown_fields() = bytes;
+      break;
+    case RecordKind::kFirmwareVersionList:
+      *info.mutable_vendor_firmware_versions()->mutable_unknown_fields() =
+          bytes;
+      break;
+    case RecordKind::kConfigFile:
+      *info.add_config_files()->mutable_unknown_fields() = bytes;
+      break;
+  }
+  std::string blob;
+  FirmwareConfigInfo back;
+  if (!info.SerializeToString(&blob) || !back.ParseFromString(blob)) {
+    return false;
+  }
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      *kept = back.unknown_fields();
+      break;
+    case RecordKind::kFirmwareVersionList:
+      *kept = back.vendor_firmware_versions().unknown_fields();
+      break;
+    case RecordKind::kConfigFile:
+      if (back.config_files_size() != 1) return false;
+      *kept = back.config_files(0).unknown_fields();
+      break;
+  }
+  return true;
+}
+
 void AddUnknownFields(RecordKind kind, const std::string& where,
                       const std::string& bytes,
                       std::vector<std::string>* findings) {
-  WireReader reader(bytes);
+  WireReader reader(bytes, DepthOf(kind));
   WireField field;
   while (reader.Next(&field)) {
     const char* known = FieldName(kind, field.number);
     const std::string number = std::to_string(field.number);
-    if (IsOutOfRangeEnum(kind, field)) {
+    if (IsRefusedValue(kind, field)) {
       findings->push_back(where + known + ": value " +
                           std::to_string(static_cast<int64_t>(field.varint)) +
                           " is out of range, kept as an unknown field");
@@ -85,13 +135,13 @@ std::string DescribeParseFailure(const std::string& blob) {
     std::string where;
     if (field.number ==
         FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber) {
-      where = "vendorFirmwareVersions";
+      where = FieldName(RecordKind::kFirmwareConfigInfo, field.number);
     } else if (field.number == FirmwareConfigInfo::kConfigFilesFieldNumber) {
-      where = "configFiles[" + std::to_string(file_index++) + "]";
+      where = ConfigFilePath(file_index++);
     } else {
       continue;
     }
-    WireReader inner(field.value);
+    WireReader inner(field.value, /*depth=*/1);
     WireField inner_field;
     while (inner.Next(&inner_field)) {
     }
@@ -123,6 +173,56 @@ std::string DescribeParseFailure(const std::string& blob) {
   return std::string(DescribeStop(reader.stop())) + " at " + At(offset);
 }
 
+std::string CanonicalFormProblem(const std::string& blob) {
+  FirmwareConfigInfo info;
+  if (!info.ParseFromString(blob)) {
+    return "the protobuf runtime does not parse it: " +
+           DescribeParseFailure(blob);
+  }
+  const std::string repacked = info.SerializeAsString();
+  if (repacked == blob) return "";
+  size_t first = 0;
+  while (first < repacked.size() && first < blob.size() &&
+         repacked[first] == blob[first]) {
+    ++first;
+  }
+  return "not in canonical form: fields out of order, repeated or not "
+         "minimally encoded, so a repack differs from " +
+         At(first) + " on";
+}
+
+std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
+  std::string kept;
+  if (KeptAsUnknown(kind, bytes, &kept) && kept == bytes) return "";
+  // Not kept as given: find the first field that the records treat
+  // otherwise, for a message that points at it.
+  WireReader reader(bytes, DepthOf(kind));
+  WireField field;
+  while (reader.Next(&field)) {
+    const std::string one(
+        bytes.substr(field.offset, reader.offset() - field.offset));
+    const std::string at = "field " + std::to_string(field.number) + " (" +
+                           WireTypeName(field.type) + ") at " +
+                           At(field.offset);
+    if (!KeptAsUnknown(kind, one, &kept)) {
+      return at + " is not parsed back by the protobuf runtime";
+    }
+    if (kept.empty()) {
+      return at + " is no unknown field; set " + FieldName(kind, field.number) +
+             " instead";
+    }
+    if (kept != one) {
+      return at + " would be parsed back as other bytes (" + HexBytes(kept) +
+             "): not minimally encoded";
+    }
+  }
+  if (reader.stop() != WireStop::kEnd) {
+    return std::string("expected whole wire-format fields, found ") +
+           DescribeStop(reader.stop()) + " at " + At(reader.offset());
+  }
+  return "the protobuf runtime does not parse these bytes back as they are";
+}
+
 std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
                                      const std::string& blob) {
   std::vector<std::string> findings;
@@ -136,25 +236,16 @@ std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
   }
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string where = "configFiles[" + std::to_string(i) + "]: ";
+    const std::string where = ConfigFilePath(i) + ": ";
     AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
                      &findings);
     if (!file.has_content()) findings.push_back(where + "has no content");
   }
-  for (std::string& problem : UnpackNameProblems(info, "manifest.json")) {
-    findings.push_back(std::move(problem));
+  for (const NameProblem& problem : UnpackNameProblems(info, "manifest.json")) {
+    findings.push_back(problem.path + ": " + problem.reason);
   }
-  const std::string repacked = info.SerializeAsString();
-  if (repacked != blob) {
-    size_t first = 0;
-    while (first < repacked.size() && first < blob.size() &&
-           repacked[first] == blob[first]) {
-      ++first;
-    }
-    findings.push_back(
-        "not in canonical form: fields out of order, repeated or not "
-        "minimally encoded, so a repack differs from " +
-        At(first) + " on");
+  if (std::string problem = CanonicalFormProblem(blob); !problem.empty()) {
+    findings.push_back(std::move(problem));
   }
   return findings;
 }
@@ -170,7 +261,7 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
     case WireType::kVarint:
       out += ": " + HexBytes(field.value) +
              " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
-      if (IsOutOfRangeEnum(kind, field)) out += ", out of range";
+      if (IsRefusedValue(kind, field)) out += ", out of range";
       return out;
     case WireType::kFixed32: {
       uint32_t value = 0;

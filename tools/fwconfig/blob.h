@@ -22,6 +22,18 @@ void ParseBlob(const std::string& blob, const std::string& display,
 // configuration is followed by trailing garbage.
 std::string DescribeParseFailure(const std::string& blob);
 
+// Why a parse and write of `blob` would not give back the same bytes, or
+// the empty string when it would: the one test of canonical form, which
+// `pack` applies to what it writes and `check` reports.
+std::string CanonicalFormProblem(const std::string& blob);
+
+// Why `bytes` cannot be the unknown-field bytes of a record of `kind` (in
+// the place such a record has in a blob: the top level, the version list, a
+// config file), or the empty string when the library parses them back to
+// exactly these unknown fields and nothing else. Asks the records: a blob
+// holding the bytes there is written, parsed and compared.
+std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes);
+
 // One line per unusual thing in a blob that parsed into `info`: unknown
 // fields, out-of-range enumeration values, config files without a name or
 // content, duplicate names, names that unpack refuses, and an encoding that

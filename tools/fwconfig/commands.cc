@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "blob.h"
 #include "error.h"
@@ -22,19 +23,28 @@ constexpr size_t kShownTextBytes = 64;
 constexpr size_t kShownBinaryBytes = 16;
 constexpr size_t kHexDumpWidth = 16;
 
+// The largest manifest read: base64 makes 2 GiB of content 2.7 GiB of text.
+constexpr size_t kMaxManifestBytes = size_t{3} << 30;
+constexpr char kMaxManifestText[] =
+    "3 GiB, more than a manifest of the largest configuration needs";
+constexpr char kMaxBlobText[] = "2 GiB, the most a configuration can hold";
+
 void Warn(const std::string& message) {
-  std::cerr << "fwconfig: warning: " << message << '\n';
+  std::cerr << "fwconfig: " << message << '\n';
+}
+
+std::string ReadBlob(const std::string& path) {
+  return ReadInput(path, kMaxBlobBytes, kMaxBlobText);
 }
 
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
-void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
-                        const std::string& display) {
-  if (info.SerializeAsString() != blob) {
+void WarnIfNotCanonical(const std::string& blob, const std::string& display) {
+  if (!CanonicalFormProblem(blob).empty()) {
     Warn(display +
-         " is not in canonical form; packing its manifest gives other bytes "
-         "with the same content");
+         ": warning: not in canonical form; packing its manifest gives other "
+         "bytes with the same content");
   }
 }
 
@@ -160,23 +170,50 @@ std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
 int Pack(const PackOptions& options) {
   if (options.output == "-" && isatty(STDOUT_FILENO) && !options.force) {
     throw Error(
-        "refusing to write a binary blob to a terminal (use -o FILE, or "
-        "--force)");
+        "<stdout>: refusing to write a binary blob to a terminal (use -o "
+        "FILE, or --force)");
   }
   CheckOutputFree(options.output, options.force);
-  const std::string text = ReadInput(options.manifest);
-  const std::string base_dir =
-      options.manifest == "-" ? "" : Directory(options.manifest);
+  const std::string display = DisplayInput(options.manifest);
+  const std::string text =
+      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText);
+  const ContentRoot root(!options.root.empty() ? options.root
+                         : options.manifest == "-"
+                             ? "."
+                             : Directory(options.manifest));
   FirmwareConfigInfo info;
-  ReadManifest(text, DisplayInput(options.manifest), base_dir, &info);
+  std::vector<FileId> inputs;
+  ReadManifest(text, display, root, &info, &inputs);
+  FileId output;
+  if (options.output != "-" &&
+      IdentifyPath(options.output, /*follow=*/false, &output)) {
+    FileId manifest;
+    if (options.manifest != "-" &&
+        IdentifyPath(options.manifest, /*follow=*/true, &manifest)) {
+      inputs.push_back(manifest);
+    }
+    for (const FileId& input : inputs) {
+      if (input == output) {
+        throw Error(DisplayOutput(options.output) +
+                    ": refusing to replace an input of " + display +
+                    " (the manifest or one of its content files)");
+      }
+    }
+  }
   // Such a blob is valid, but whoever unpacks it will be refused.
-  for (const std::string& problem : UnpackNameProblems(info, "")) {
-    Warn(problem);
+  for (const NameProblem& problem : UnpackNameProblems(info, "")) {
+    Warn(display + ": " + problem.path + ": warning: " + problem.reason);
   }
   std::string blob;
   if (!info.SerializeToString(&blob)) {
-    throw Error(DisplayInput(options.manifest) +
+    throw Error(display +
                 ": the configuration is too large to encode (2 GiB at most)");
+  }
+  // What is written is what a reader gets back: the same check as `check`.
+  if (const std::string problem = CanonicalFormProblem(blob);
+      !problem.empty()) {
+    throw Error(display +
+                ": the blob would not read back as written: " + problem);
   }
   WriteOutput(options.output, blob, options.force);
   return kExitOk;
@@ -184,29 +221,26 @@ int Pack(const PackOptions& options) {
 
 int Show(const ShowOptions& options) {
   const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadInput(options.blob);
+  const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   if (options.json) {
-    WriteOutput("-", ManifestText(WriteManifest(info, ContentForm::kInline)),
-                /*force=*/true);
-    WarnIfNotCanonical(info, blob, display);
+    WriteStdout(ManifestText(WriteManifest(info, ContentForm::kInline)));
+    WarnIfNotCanonical(blob, display);
   } else {
-    WriteOutput("-", ShowText(info, blob, display, options.full),
-                /*force=*/true);
+    WriteStdout(ShowText(info, blob, display, options.full));
   }
   return kExitOk;
 }
 
 int Unpack(const UnpackOptions& options) {
   const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadInput(options.blob);
+  const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
 
-  // Every name is judged before anything is written, so a refused blob
-  // leaves the directory as it was.
-  const std::vector<std::string> problems =
+  // Every name is judged before anything is written.
+  const std::vector<NameProblem> problems =
       UnpackNameProblems(info, options.manifest_name);
   if (!problems.empty()) {
     std::string more;
@@ -214,37 +248,46 @@ int Unpack(const UnpackOptions& options) {
       more = " (and " +
              Plural(problems.size() - 1, "more problem", "more problems") + ")";
     }
-    throw Error(display + ": cannot unpack " + problems.front() + more);
+    throw Error(display + ": " + problems.front().path +
+                ": cannot unpack: " + problems.front().reason + more);
   }
 
-  const OutputTree tree(options.directory, options.force);
-  const auto entry = [](int i) {
-    return "configFiles[" + std::to_string(i) + "]: ";
+  // Errors from here on name the blob, the entry and the file.
+  const auto in_entry = [&](int i, auto step) {
+    try {
+      step();
+    } catch (const Error& e) {
+      throw Error(display + ": " + ConfigFilePath(i) + ": " + e.what());
+    }
   };
+  UnpackTree tree(options.directory, options.force);
   for (int i = 0; i < info.config_files_size(); ++i) {
     if (!info.config_files(i).has_content()) continue;
-    try {
-      tree.CheckWritable(info.config_files(i).name());
-    } catch (const Error& e) {
-      throw Error(entry(i) + e.what());
-    }
+    in_entry(i, [&] { tree.CheckWritable(info.config_files(i).name()); });
   }
-  tree.CheckWritable(options.manifest_name);
-
+  const std::string manifest =
+      ManifestText(WriteManifest(info, ContentForm::kFiles));
+  try {
+    tree.CheckWritable(options.manifest_name);
+  } catch (const Error& e) {
+    throw Error(display + ": " + e.what());
+  }
+  std::string written;
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
     if (!file.has_content()) continue;
-    try {
-      tree.Write(file.name(), file.content());
-    } catch (const Error& e) {
-      throw Error(entry(i) + e.what());
-    }
-    if (options.verbose) std::cout << file.name() << '\n';
+    in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
+    written += file.name() + "\n";
   }
-  tree.Write(options.manifest_name,
-             ManifestText(WriteManifest(info, ContentForm::kFiles)));
-  if (options.verbose) std::cout << options.manifest_name << '\n';
-  WarnIfNotCanonical(info, blob, display);
+  try {
+    tree.Stage(options.manifest_name, manifest);
+    tree.Commit();
+  } catch (const Error& e) {
+    throw Error(display + ": " + e.what());
+  }
+  written += options.manifest_name + "\n";
+  if (options.verbose) WriteStdout(written);
+  WarnIfNotCanonical(blob, display);
   return kExitOk;
 }
 
@@ -255,10 +298,9 @@ int Check(const CheckOptions& options) {
     FirmwareConfigInfo info;
     std::string blob;
     try {
-      blob = ReadInput(path);
+      blob = ReadBlob(path);
       ParseBlob(blob, display, &info);
     } catch (const Error& e) {
-      std::cout.flush();
       std::cerr << "fwconfig: " << e.what() << '\n';
       status = kExitFailure;
       continue;
@@ -275,11 +317,9 @@ int Check(const CheckOptions& options) {
     if (!findings.empty()) {
       report += ", " + Plural(findings.size(), "finding", "findings");
     }
-    std::cout << report << '\n';
+    WriteStdout(report + "\n");
     if (options.strict && !findings.empty()) status = kExitFailure;
   }
-  std::cout.flush();
-  if (!std::cout) throw Error("cannot write <stdout>");
   return status;
 }
 

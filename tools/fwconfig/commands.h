@@ -12,6 +12,7 @@ namespace fwconfig {
 struct PackOptions {
   std::string manifest;  // "-" for standard input
   std::string output;    // "-" for standard output
+  std::string root;      // for contentFile; empty for the default
   bool force = false;
 };
 int Pack(const PackOptions& options);

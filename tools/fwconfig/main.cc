@@ -10,7 +10,9 @@
 
 #include "commands.h"
 #include "error.h"
+#include "files.h"
 #include "names.h"
+#include "text.h"
 
 #ifndef FWCONFIG_VERSION
 #error "FWCONFIG_VERSION must be defined by the build"
@@ -39,12 +41,15 @@ Exit status: 0 on success, 1 when an input is bad, a file cannot be read or
 written, or a check fails, 2 on bad usage.
 )";
 
-constexpr char kPackHelp[] = R"(Usage: fwconfig pack MANIFEST -o BLOB [--force]
+constexpr char kPackHelp[] =
+    R"(Usage: fwconfig pack MANIFEST -o BLOB [--root DIR] [--force]
 
 Build a configuration blob from a JSON manifest ('-' for standard input).
 
 Options:
   -o, --output BLOB   where to write the blob; '-' for standard output
+  -r, --root DIR      read contentFile names below DIR instead of the
+                      manifest's directory
   -f, --force         replace BLOB if it exists; allow a blob on a terminal
   -h, --help          show this help
 
@@ -69,13 +74,34 @@ releaseType is PRODUCT or OTA; enablingMethod is UNSPECIFIED, RESET_MODEM or
 RESET_WIFI (their numbers are accepted too). The schema's own field names
 (config_version, config_files, ...) are accepted as well. A string whose bytes
 are not UTF-8 is given in base64 as <field>Base64: configNameBase64,
-versionsBase64, nameBase64, contentBase64. contentFile is read relative to the
-manifest's directory (the current one for standard input). An
-unknownFieldsBase64 member, which show --json writes for fields the schema
-does not know, puts those bytes back into its record.
+versionsBase64, nameBase64, contentBase64. A JSON key given twice in one
+object is refused.
 
-The blob goes to a temporary file that is renamed into place, so a failure
-never leaves a partial blob, and an existing BLOB stays unless --force.
+contentFile names a file below the content root: the manifest's directory,
+the current directory for a manifest on standard input, or DIR of --root. An
+absolute name, a '..' that climbs out of the root and a symbolic link that
+leads out of it (or to an absolute path) are refused, and only a regular
+file is read: not a FIFO, a device or a socket.
+
+An unknownFieldsBase64 member, which show --json writes for fields the
+schema does not know, puts those bytes back into its record. They must be
+whole wire-format fields that the protobuf runtime keeps, byte for byte, as
+unknown fields there: a field the record stores, bytes the runtime would not
+parse (such as groups nested too deep) or would encode otherwise (such as an
+overlong key) are refused. pack parses the blob it built before writing it,
+and refuses one that would not read back as the same bytes, so a blob that
+pack writes always passes 'fwconfig check'.
+
+Guarantees: the blob is written to an unnamed temporary file (or, where the
+file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
+and SIGQUIT remove) and linked into place in one step, so a failure or a
+signal never leaves a partial blob or a temporary file; an existing BLOB
+stays unless --force, and BLOB may not be the manifest or one of its content
+files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
+configuration can hold, is read or written.
+
+Exit status: 0 on success, 1 when the manifest is bad or a file cannot be
+read or written, 2 on bad usage.
 )";
 
 constexpr char kShowHelp[] = R"(Usage: fwconfig show BLOB [--json] [--full]
@@ -95,6 +121,12 @@ binary as hex), and each unknown field as its number, wire type and bytes.
 With --json, fields the schema does not know are kept as unknownFieldsBase64;
 a blob that is not in canonical form (fields out of order or repeated) gets
 a warning, since packing the JSON gives the canonical bytes instead.
+
+A blob is read up to 2 GiB, the most a configuration can hold, and refused
+at the first byte past it.
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, or the
+output cannot be written, 2 on bad usage.
 )";
 
 constexpr char kUnpackHelp[] =
@@ -105,18 +137,30 @@ DIR named by its name, and a manifest that 'fwconfig pack' turns back into
 the same blob.
 
 Options:
-  -d, --directory DIR   where to write; created when missing
+  -d, --directory DIR   where to write; DIR is created when missing, but its
+                        parent must exist
   -m, --manifest NAME   the manifest's file name in DIR (manifest.json)
   -f, --force           replace files that exist
-  -v, --verbose         list the files written
+  -v, --verbose         list the files written, once all are in place
   -h, --help            show this help
 
 Names come from the blob and are checked before anything is written: a name
 that is missing, empty, absolute, not UTF-8, holds a control character, a
 '..' or '.' component or an empty one, or names a file twice (or the
 manifest) is refused, naming the entry. A name with '/' goes to a
-subdirectory. No symbolic link below DIR is followed, and each file is
-written to a temporary name and renamed into place.
+subdirectory. No symbolic link below DIR is followed.
+
+Guarantees: all or nothing. Every file is first written without a name
+(an unnamed temporary file, or where the file system lacks those a
+temporary name that SIGINT, SIGTERM, SIGHUP and SIGQUIT remove); only when
+all are written are they given their names, with those signals held back.
+On any failure DIR is as it was before: a new DIR does not appear (it is
+built under a temporary name beside DIR and renamed into place), and an
+existing DIR keeps its old files, those that --force would have replaced
+included. Files in DIR that the blob does not name are left alone.
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, a file
+cannot be written, or a name is refused, 2 on bad usage.
 )";
 
 constexpr char kCheckHelp[] = R"(Usage: fwconfig check BLOB... [--strict]
@@ -185,10 +229,10 @@ class Arguments {
           } else if (i + 1 < args.size()) {
             Set(option, args[++i]);
           } else {
-            Fail("option --" + name + " needs a value");
+            Fail("option --" + Printable(name) + " needs a value");
           }
         } else if (equals != std::string::npos) {
-          Fail("option --" + name + " takes no value");
+          Fail("option --" + Printable(name) + " takes no value");
         } else {
           Set(option, "");
         }
@@ -223,7 +267,7 @@ class Arguments {
   std::string Single(const char* what) const {
     if (positional_.empty()) Fail(std::string("missing ") + what);
     if (positional_.size() > 1) {
-      Fail("unexpected argument '" + positional_[1] + "'");
+      Fail("unexpected argument '" + Printable(positional_[1]) + "'");
     }
     return positional_[0];
   }
@@ -237,13 +281,13 @@ class Arguments {
     for (const OptionDef& option : options_) {
       if (name == option.long_name) return option;
     }
-    Fail("unknown option '" + shown + "'");
+    Fail("unknown option '" + Printable(shown) + "'");
   }
   const OptionDef& Find(char short_name) {
     for (const OptionDef& option : options_) {
       if (short_name == option.short_name) return option;
     }
-    Fail(std::string("unknown option '-") + short_name + "'");
+    Fail("unknown option '-" + Printable(std::string(1, short_name)) + "'");
   }
   // A flag may be repeated; a second value would silently override the
   // first, so it is refused.
@@ -275,18 +319,24 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "-h" || arg == "--help") {
-      std::cout << command.help;
+      WriteStdout(command.help);
       return kExitOk;
     }
   }
   if (name == "pack") {
-    const Arguments a(name, {{"output", 'o', true}, {"force", 'f', false}},
-                      args);
+    const Arguments a(
+        name,
+        {{"output", 'o', true}, {"root", 'r', true}, {"force", 'f', false}},
+        args);
     PackOptions options;
     options.manifest = a.Single("MANIFEST");
     if (!a.Has("output")) a.Fail("missing -o BLOB");
     options.output = a.Value("output");
     if (options.output.empty()) a.Fail("-o needs a file name");
+    if (a.Has("root")) {
+      options.root = a.Value("root");
+      if (options.root.empty()) a.Fail("--root needs a directory");
+    }
     options.force = a.Has("force");
     return Pack(options);
   }
@@ -330,6 +380,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
 }
 
 int Main(int argc, char** argv) {
+  InstallSignalCleanup();
   const std::vector<std::string> words(argv + 1, argv + argc);
   try {
     if (words.empty()) {
@@ -338,29 +389,30 @@ int Main(int argc, char** argv) {
     }
     const std::string& first = words[0];
     if (first == "-h" || first == "--help") {
-      std::cout << kMainHelp;
+      WriteStdout(kMainHelp);
       return kExitOk;
     }
     if (first == "--version") {
-      std::cout << "fwconfig " FWCONFIG_VERSION "\n";
+      WriteStdout("fwconfig " FWCONFIG_VERSION "\n");
       return kExitOk;
     }
     if (first == "help") {
       if (words.size() == 1) {
-        std::cout << kMainHelp;
+        WriteStdout(kMainHelp);
         return kExitOk;
       }
       const Command* command = FindCommand(words[1]);
       if (command == nullptr) {
-        throw UsageError("", "unknown command '" + words[1] + "'");
+        throw UsageError("", "unknown command '" + Printable(words[1]) + "'");
       }
-      std::cout << command->help;
+      WriteStdout(command->help);
       return kExitOk;
     }
     const Command* command = FindCommand(first);
     if (command == nullptr) {
-      throw UsageError("", first[0] == '-' ? "unknown option '" + first + "'"
-                                           : "unknown command '" + first + "'");
+      throw UsageError(
+          "", (first[0] == '-' ? "unknown option '" : "unknown command '") +
+                  Printable(first) + "'");
     }
     return RunCommand(*command,
                       std::vector<std::string>(words.begin() + 1, words.end()));
@@ -371,11 +423,13 @@ int Main(int argc, char** argv) {
               << " --help' for more information.\n";
     return kExitUsage;
   } catch (const Error& e) {
-    std::cout.flush();
     std::cerr << "fwconfig: " << e.what() << '\n';
     return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "fwconfig: out of memory\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
-    std::cerr << "fwconfig: internal error: " << e.what() << '\n';
+    std::cerr << "fwconfig: internal error: " << Printable(e.what()) << '\n';
     return kExitFailure;
   }
 }

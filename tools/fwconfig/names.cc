@@ -43,7 +43,7 @@ std::string UnsafeNameReason(std::string_view name) {
   }
 }
 
-std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
+std::vector<NameProblem> UnpackNameProblems(const FirmwareConfigInfo& info,
                                             const std::string& manifest_name) {
   constexpr int kManifest = -1;
   // Which entry claimed each file and each directory so far.
@@ -53,30 +53,30 @@ std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
   const auto owner = [&](int index) {
     return index == kManifest
                ? "the manifest (choose another name with --manifest)"
-               : "configFiles[" + std::to_string(index) + "]";
+               : ConfigFilePath(index);
   };
-  std::vector<std::string> problems;
+  std::vector<NameProblem> problems;
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string entry = "configFiles[" + std::to_string(i) + "]: ";
+    const std::string entry = ConfigFilePath(i);
     if (!file.has_name()) {
-      problems.push_back(entry + "has no name");
+      problems.push_back({entry, "has no name"});
       continue;
     }
     const std::string& name = file.name();
     const std::string quoted = "name " + Quote(name);
     if (const std::string reason = UnsafeNameReason(name); !reason.empty()) {
-      problems.push_back(entry + quoted + " " + reason);
+      problems.push_back({entry, quoted + " " + reason});
       continue;
     }
     if (const auto it = files.find(name); it != files.end()) {
-      problems.push_back(entry + quoted + " is also used by " +
-                         owner(it->second));
+      problems.push_back(
+          {entry, quoted + " is also used by " + owner(it->second)});
       continue;
     }
     if (const auto it = directories.find(name); it != directories.end()) {
-      problems.push_back(entry + quoted + " is a directory of " +
-                         owner(it->second));
+      problems.push_back(
+          {entry, quoted + " is a directory of " + owner(it->second)});
       continue;
     }
     bool clash = false;
@@ -84,9 +84,9 @@ std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
          slash = name.find('/', slash + 1)) {
       const std::string directory = name.substr(0, slash);
       if (const auto it = files.find(directory); it != files.end()) {
-        problems.push_back(entry + quoted + " needs directory " +
-                           Quote(directory) + ", which is a file of " +
-                           owner(it->second));
+        problems.push_back(
+            {entry, quoted + " needs directory " + Quote(directory) +
+                        ", which is a file of " + owner(it->second)});
         clash = true;
         break;
       }

@@ -18,12 +18,18 @@ namespace fwconfig {
 // name may hold '/' to place the file in a subdirectory.
 std::string UnsafeNameReason(std::string_view name);
 
-// One line per config file of `info` that unpack cannot write, each naming
-// the entry ("configFiles[2]: name \"../x\" contains a '..' component"):
-// no name, an unsafe name, a name used twice, a name that another one needs
-// as a directory, or the name of the manifest, `manifest_name` (empty when
-// no manifest is written).
-std::vector<std::string> UnpackNameProblems(const FirmwareConfigInfo& info,
+// A config file that unpack cannot write: its JSON path ("configFiles[2]")
+// and why ("name \"../x\" contains a '..' component").
+struct NameProblem {
+  std::string path;
+  std::string reason;
+};
+
+// Every config file of `info` that unpack cannot write: no name, an unsafe
+// name, a name used twice, a name that another one needs as a directory, or
+// the name of the manifest, `manifest_name` (empty when no manifest is
+// written).
+std::vector<NameProblem> UnpackNameProblems(const FirmwareConfigInfo& info,
                                             const std::string& manifest_name);
 
 }  // namespace fwconfig

@@ -1,4 +1,4 @@
-// schema.cc: field names and the parse's keep-or-store rule, per record.
+// schema.cc: the table of the schema's fields.
 
 #include "schema.h"
 
@@ -7,70 +7,34 @@
 namespace fwconfig {
 namespace {
 
-struct FieldInfo {
-  uint32_t number;
-  const char* name;
-  WireType type;
-};
+using Info = FirmwareConfigInfo;
+using List = FirmwareVersionList;
+using File = ConfigFile;
+constexpr RecordKind kInfo = RecordKind::kFirmwareConfigInfo;
+constexpr RecordKind kList = RecordKind::kFirmwareVersionList;
+constexpr RecordKind kFile = RecordKind::kConfigFile;
 
-constexpr FieldInfo kFirmwareConfigInfoFields[] = {
-    {FirmwareConfigInfo::kConfigVersionFieldNumber, "configVersion",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kConfigNameFieldNumber, "configName", WireType::kLen},
-    {FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber,
-     "vendorFirmwareVersions", WireType::kLen},
-    {FirmwareConfigInfo::kReleaseTypeFieldNumber, "releaseType",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kEnablingMethodFieldNumber, "enablingMethod",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kConfigFilesFieldNumber, "configFiles",
-     WireType::kLen},
+// Grouped by record, each group in field-number order.
+constexpr FieldDef kFields[] = {
+    {kInfo, Info::kConfigVersionFieldNumber, "configVersion", "config_version",
+     WireType::kVarint, FieldForm::kInt32},
+    {kInfo, Info::kConfigNameFieldNumber, "configName", "config_name",
+     WireType::kLen, FieldForm::kString},
+    {kInfo, Info::kVendorFirmwareVersionsFieldNumber, "vendorFirmwareVersions",
+     "vendor_firmware_versions", WireType::kLen, FieldForm::kRecord},
+    {kInfo, Info::kReleaseTypeFieldNumber, "releaseType", "release_type",
+     WireType::kVarint, FieldForm::kEnum},
+    {kInfo, Info::kEnablingMethodFieldNumber, "enablingMethod",
+     "enabling_method", WireType::kVarint, FieldForm::kEnum},
+    {kInfo, Info::kConfigFilesFieldNumber, "configFiles", "config_files",
+     WireType::kLen, FieldForm::kRecordArray},
+    {kList, List::kVersionsFieldNumber, "versions", "versions", WireType::kLen,
+     FieldForm::kStringArray},
+    {kFile, File::kNameFieldNumber, "name", "name", WireType::kLen,
+     FieldForm::kString},
+    {kFile, File::kContentFieldNumber, "content", "content", WireType::kLen,
+     FieldForm::kContent},
 };
-constexpr FieldInfo kFirmwareVersionListFields[] = {
-    {FirmwareVersionList::kVersionsFieldNumber, "versions", WireType::kLen},
-};
-constexpr FieldInfo kConfigFileFields[] = {
-    {ConfigFile::kNameFieldNumber, "name", WireType::kLen},
-    {ConfigFile::kContentFieldNumber, "content", WireType::kLen},
-};
-
-const FieldInfo* FindField(RecordKind kind, uint32_t number) {
-  const FieldInfo* begin = nullptr;
-  const FieldInfo* end = nullptr;
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      begin = std::begin(kFirmwareConfigInfoFields);
-      end = std::end(kFirmwareConfigInfoFields);
-      break;
-    case RecordKind::kFirmwareVersionList:
-      begin = std::begin(kFirmwareVersionListFields);
-      end = std::end(kFirmwareVersionListFields);
-      break;
-    case RecordKind::kConfigFile:
-      begin = std::begin(kConfigFileFields);
-      end = std::end(kConfigFileFields);
-      break;
-  }
-  for (const FieldInfo* f = begin; f != end; ++f) {
-    if (f->number == number) return f;
-  }
-  return nullptr;
-}
-
-// The parse tests the low 32 bits of an enumeration varint, as unsigned.
-bool EnumValueInRange(uint32_t number, uint64_t value) {
-  const int low = static_cast<int>(static_cast<uint32_t>(value));
-  if (number == FirmwareConfigInfo::kReleaseTypeFieldNumber) {
-    return wifi::FirmwareConfigInfo_ReleaseType_IsValid(low);
-  }
-  return wifi::FirmwareConfigInfo_EnablingMethod_IsValid(low);
-}
-
-bool IsEnumField(RecordKind kind, uint32_t number) {
-  return kind == RecordKind::kFirmwareConfigInfo &&
-         (number == FirmwareConfigInfo::kReleaseTypeFieldNumber ||
-          number == FirmwareConfigInfo::kEnablingMethodFieldNumber);
-}
 
 template <typename Enum>
 std::string JoinNames(int count, const std::string& (*name)(Enum)) {
@@ -84,23 +48,29 @@ std::string JoinNames(int count, const std::string& (*name)(Enum)) {
 
 }  // namespace
 
-const char* FieldName(RecordKind kind, uint32_t number) {
-  const FieldInfo* field = FindField(kind, number);
+FieldRange FieldsOf(RecordKind record) {
+  const FieldDef* begin = std::begin(kFields);
+  while (begin != std::end(kFields) && begin->record != record) ++begin;
+  const FieldDef* end = begin;
+  while (end != std::end(kFields) && end->record == record) ++end;
+  return {begin, end};
+}
+
+const FieldDef* FindField(RecordKind record, uint32_t number) {
+  for (const FieldDef& field : FieldsOf(record)) {
+    if (field.number == number) return &field;
+  }
+  return nullptr;
+}
+
+const char* FieldName(RecordKind record, uint32_t number) {
+  const FieldDef* field = FindField(record, number);
   return field == nullptr ? nullptr : field->name;
 }
 
-bool IsStoredField(RecordKind kind, const WireField& field) {
-  const FieldInfo* known = FindField(kind, field.number);
-  if (known == nullptr || known->type != field.type) return false;
-  if (IsEnumField(kind, field.number)) {
-    return EnumValueInRange(field.number, field.varint);
-  }
-  return true;
-}
-
-bool IsOutOfRangeEnum(RecordKind kind, const WireField& field) {
-  return IsEnumField(kind, field.number) && field.type == WireType::kVarint &&
-         !EnumValueInRange(field.number, field.varint);
+std::string ConfigFilePath(int index) {
+  return std::string(FieldName(kInfo, Info::kConfigFilesFieldNumber)) + "[" +
+         std::to_string(index) + "]";
 }
 
 std::string ReleaseTypeNames() {

@@ -140,4 +140,14 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
   return out;
 }
 
+std::string Printable(std::string_view bytes) {
+  bool plain = !bytes.empty() && bytes.front() != '"' && IsUtf8(bytes);
+  for (size_t i = 0; plain && i < bytes.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    plain = byte >= 0x20 && byte != 0x7f && !IsC1Control(bytes.substr(i, 2)) &&
+            byte != '\\';
+  }
+  return plain ? std::string(bytes) : Quote(bytes);
+}
+
 }  // namespace fwconfig

@@ -33,6 +33,11 @@ bool Base64Decode(std::string_view text, std::string* bytes);
 // boundary and followed by "...".
 std::string Quote(std::string_view bytes, size_t max_bytes = 0);
 
+// `bytes` as they are when they are printable UTF-8 text without quotes at
+// the ends, else as Quote gives them: for names in messages, which may come
+// from hostile input.
+std::string Printable(std::string_view bytes);
+
 }  // namespace fwconfig
 
 #endif  // VANTOR_WIFI_TOOLS_FWCONFIG_TEXT_H_

@@ -3,19 +3,51 @@
 
 #include "wire.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include <cstdio>
 
 namespace fwconfig {
 namespace {
 
-constexpr int kTagTypeBits = 3;
-constexpr uint32_t kTagTypeMask = (1u << kTagTypeBits) - 1;
-constexpr size_t kMaxKeyBytes = 5;
-constexpr size_t kMaxVarintBytes = 10;
-// The runtime's default recursion limit, which also bounds unknown groups.
-constexpr int kMaxGroupDepth = 100;
+using ::google::protobuf::internal::WireFormatLite;
+
+constexpr int kTagTypeBits = WireFormatLite::kTagTypeBits;
+constexpr uint32_t kTagTypeMask = WireFormatLite::kTagTypeMask;
+constexpr size_t kBitsPerVarintByte = 7;
+// The records' parser reads a key of at most 32 bits, a value of 64.
+constexpr size_t kMaxKeyBytes =
+    (32 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
+constexpr size_t kMaxVarintBytes =
+    (64 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
+
+static_assert(static_cast<int>(WireType::kVarint) ==
+              WireFormatLite::WIRETYPE_VARINT);
+static_assert(static_cast<int>(WireType::kFixed64) ==
+              WireFormatLite::WIRETYPE_FIXED64);
+static_assert(static_cast<int>(WireType::kLen) ==
+              WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+static_assert(static_cast<int>(WireType::kStartGroup) ==
+              WireFormatLite::WIRETYPE_START_GROUP);
+static_assert(static_cast<int>(WireType::kEndGroup) ==
+              WireFormatLite::WIRETYPE_END_GROUP);
+static_assert(static_cast<int>(WireType::kFixed32) ==
+              WireFormatLite::WIRETYPE_FIXED32);
+
+size_t FixedSize(uint32_t type) {
+  return type == WireFormatLite::WIRETYPE_FIXED64
+             ? WireFormatLite::kFixed64Size
+             : WireFormatLite::kFixed32Size;
+}
 
 }  // namespace
+
+WireReader::WireReader(std::string_view data, int depth)
+    : data_(data),
+      depth_budget_(
+          ::google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit() -
+          depth) {}
 
 const char* WireTypeName(WireType type) {
   switch (type) {
@@ -100,7 +132,7 @@ bool WireReader::ReadVarint(uint64_t* value) {
 // Skips the fields of a group body up to and including the end key of
 // `number`; pos_ is then after that key, and *end_key_offset at its start.
 bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
-  if (depth > kMaxGroupDepth) return Fail(WireStop::kTooDeep);
+  if (depth > depth_budget_) return Fail(WireStop::kTooDeep);
   while (true) {
     if (pos_ >= data_.size()) return Fail(WireStop::kTruncated);
     const size_t key_offset = pos_;
@@ -119,7 +151,7 @@ bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
         break;
       case WireType::kFixed64:
       case WireType::kFixed32: {
-        const size_t size = type == 1 ? 8 : 4;
+        const size_t size = FixedSize(type);
         if (data_.size() - pos_ < size) return Fail(WireStop::kTruncated);
         pos_ += size;
         break;
@@ -177,7 +209,7 @@ bool WireReader::Next(WireField* field) {
       break;
     case WireType::kFixed64:
     case WireType::kFixed32: {
-      const size_t size = type == 1 ? 8 : 4;
+      const size_t size = FixedSize(type);
       if (data_.size() - pos_ < size) {
         return fail_at_start(WireStop::kTruncated);
       }
@@ -206,14 +238,6 @@ bool WireReader::Next(WireField* field) {
   }
   field->type = static_cast<WireType>(type);
   return true;
-}
-
-bool IsWellFormed(std::string_view data) {
-  WireReader reader(data);
-  WireField field;
-  while (reader.Next(&field)) {
-  }
-  return reader.stop() == WireStop::kEnd;
 }
 
 std::string HexBytes(std::string_view bytes) {

@@ -289,10 +289,10 @@ group_errors() {
     "m/bad.json: enablingMethod: expected one of UNSPECIFIED, RESET_MODEM, RESET_WIFI"
   manifest_error "missing content file" \
     '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
-    "m/bad.json: configFiles[2].contentFile: no such file nvram.txt"
+    "m/bad.json: configFiles[2].contentFile: \"nvram.txt\" does not exist"
   manifest_error "content file is a directory" \
     '{"configFiles": [{"contentFile": "."}]}' \
-    "m/bad.json: configFiles[0].contentFile: . is a directory"
+    "m/bad.json: configFiles[0].contentFile: \".\" is a directory"
   manifest_error "version too large" '{"configVersion": 2147483648}' \
     "m/bad.json: configVersion: expected a 32-bit integer"
   manifest_error "version not integral" '{"configVersion": 1.5}' \
@@ -322,12 +322,12 @@ group_errors() {
   manifest_error "invalid JSON" '{"configName": "a",}' \
     "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
   manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
-    "m/bad.json: unknownFieldsBase64: field 1 (varint) is no unknown field; set configVersion instead"
+    "m/bad.json: unknownFieldsBase64: field 1 (varint) at offset 0 is no unknown field; set configVersion instead"
   manifest_error "malformed unknown bytes" '{"unknownFieldsBase64": "eg=="}' \
     "m/bad.json: unknownFieldsBase64: expected whole wire-format fields, found a field cut short by the end of the data at offset 0"
 
   expect "missing manifest" 1 pack nope.json -o bad.bin
-  err_is "missing manifest" "no such file nope.json"
+  err_is "missing manifest" "nope.json: no such file"
 
   # Blobs that do not parse name the file and say why, on one line; show,
   # check and unpack all refuse them.
@@ -354,7 +354,7 @@ group_errors() {
   expect "nested" 1 show nested.bin
   err_is nested "nested.bin: not a valid configuration: configFiles[0] at offset 2: a field cut short by the end of the data at offset 4"
   expect "missing blob" 1 show nope.bin
-  err_is "missing blob" "no such file nope.bin"
+  err_is "missing blob" "nope.bin: no such file"
 
   # Outputs: no clobbering without --force, nothing half-written, no stray
   # temporary file.
@@ -364,7 +364,7 @@ group_errors() {
   expect "pack one" 0 pack m/one.json -o outdir/blob.bin
   cp outdir/blob.bin one.bin
   expect "no clobber" 1 pack m/two.json -o outdir/blob.bin
-  err_is "no clobber" "outdir/blob.bin exists (use --force to replace it)"
+  err_is "no clobber" "outdir/blob.bin: exists (use --force to replace it)"
   same "no clobber keeps the blob" one.bin outdir/blob.bin
   expect "bad manifest keeps the blob" 1 pack m/bad.json -o outdir/blob.bin --force
   same "bad manifest keeps the blob" one.bin outdir/blob.bin
@@ -373,7 +373,7 @@ group_errors() {
   rm outdir/blob.bin
   empty_dir "no temporary files" outdir
   expect "unwritable directory" 1 pack m/one.json -o no/such/dir/blob.bin
-  err_is "unwritable directory" "cannot write no/such/dir/blob.bin: No such file or directory"
+  err_is "unwritable directory" "no/such/dir/blob.bin: cannot write: No such file or directory"
 
   # Usage errors exit 2 and point at the help.
   expect "no arguments" 2
@@ -413,10 +413,10 @@ group_unpack() {
     printf '{"configFiles": [{"name": "ok.txt", "content": "x"}, {%s, "content": "y"}]}' "$member" >m/h.json
     expect "$name: pack" 0 pack m/h.json -o h.bin --force
     if [[ $want != *manifest* ]]; then
-      err_is "$name: pack warns" "warning: configFiles[1]: $want"
+      err_is "$name: pack warns" "m/h.json: configFiles[1]: warning: $want"
     fi
     expect "$name: unpack" 1 unpack h.bin -d h.dir
-    err_is "$name" "h.bin: cannot unpack configFiles[1]: $want"
+    err_is "$name" "h.bin: configFiles[1]: cannot unpack: $want"
     absent "$name: nothing written" h.dir
     expect "$name: check" 0 check h.bin
     out_has "$name: check" "h.bin: configFiles[1]: $want"
@@ -447,7 +447,7 @@ group_unpack() {
   mkdir -p linked.dir
   ln -s "$work/outside" linked.dir/sub
   expect "link in path" 1 unpack link.bin -d linked.dir --force
-  err_is "link in path" "configFiles[0]: refusing to follow symbolic link linked.dir/sub"
+  err_is "link in path" "link.bin: configFiles[0]: linked.dir/sub: refusing to follow a symbolic link"
   empty_dir "link in path: outside untouched" outside
 
   printf '{"configFiles": [{"name": "x", "content": "evil"}]}' >m/leaf.json
@@ -455,7 +455,7 @@ group_unpack() {
   mkdir -p leaf.dir
   ln -s "$work/outside/target" leaf.dir/x
   expect "leaf link without --force" 1 unpack leaf.bin -d leaf.dir
-  err_is "leaf link without --force" "configFiles[0]: leaf.dir/x exists (use --force to replace it)"
+  err_is "leaf link without --force" "leaf.bin: configFiles[0]: leaf.dir/x: exists (use --force to replace it)"
   expect "leaf link with --force" 0 unpack leaf.bin -d leaf.dir --force
   empty_dir "leaf link: outside untouched" outside
   if [[ -f leaf.dir/x && ! -L leaf.dir/x && $(cat leaf.dir/x) == evil ]]; then pass; else fail "leaf link: not replaced by a file"; fi
@@ -466,13 +466,13 @@ group_unpack() {
   mkdir -p existing.dir
   echo "old b" >existing.dir/b
   expect "existing file" 1 unpack two.bin -d existing.dir
-  err_is "existing file" "configFiles[1]: existing.dir/b exists (use --force to replace it)"
+  err_is "existing file" "two.bin: configFiles[1]: existing.dir/b: exists (use --force to replace it)"
   absent "existing file: nothing written" existing.dir/a
   if [[ $(cat existing.dir/b) == "old b" ]]; then pass; else fail "existing file: b changed"; fi
   echo '{}' >existing.dir/manifest.json
   rm existing.dir/b
   expect "existing manifest" 1 unpack two.bin -d existing.dir
-  err_is "existing manifest" "existing.dir/manifest.json exists (use --force to replace it)"
+  err_is "existing manifest" "two.bin: existing.dir/manifest.json: exists (use --force to replace it)"
   expect "existing with --force" 0 unpack two.bin -d existing.dir --force -v
   out_has "--verbose lists files" "manifest.json"
   if [[ $(cat existing.dir/a) == "new a" && $(cat existing.dir/b) == "new b" ]]; then pass; else fail "--force: files not written"; fi
@@ -537,7 +537,7 @@ group_inspect() {
   # Out of canonical order: still shown, with a warning for the JSON.
   printf '%b' '\x20\x01' '\x08\x03' >reordered.bin
   expect "reordered: show --json" 0 show reordered.bin --json
-  err_has "reordered: warning" "reordered.bin is not in canonical form"
+  err_is "reordered: warning" "reordered.bin: warning: not in canonical form; packing its manifest gives other bytes with the same content"
   expect "reordered: check" 0 check reordered.bin
   out_has "reordered: check" "not in canonical form: fields out of order, repeated or not minimally encoded, so a repack differs from offset 0 on"
 
