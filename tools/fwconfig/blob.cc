@@ -116,7 +116,50 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
   }
 }
 
+// Walks the top-level fields as they arrive. A field cut short by the end
+// of what is read so far may still be completed; any other stop is final,
+// since the bytes before it already decide the parse.
+class BlobPrefixCheck final : public PrefixCheck {
+ public:
+  std::string Problem(std::string_view prefix) override {
+    // A group still open is walked again from its start: looking only at
+    // each doubling keeps the whole read linear.
+    if (prefix.size() < next_look_) return "";
+    next_look_ = 2 * prefix.size();
+    WireReader reader(prefix.substr(complete_));
+    WireField field;
+    while (reader.Next(&field)) {
+    }
+    if (reader.stop() == WireStop::kEnd ||
+        reader.stop() == WireStop::kTruncated) {
+      complete_ += reader.offset();
+      return "";
+    }
+    // A zero or end-group key ends the record early: let the parse and
+    // DescribeParseFailure tell trailing garbage from the rest, once a
+    // little more than the key has been seen.
+    const size_t at = complete_ + reader.offset();
+    if (prefix.size() - at < kTailLookahead) return "";
+    return "not a valid configuration: " +
+           std::string(DescribeStop(reader.stop())) + " at " + At(at) +
+           (at == 0 ? "" : " (the rest was not read)");
+  }
+
+ private:
+  // How many bytes past a final stop are read before giving up on a
+  // stream: enough for a message about padding to have its evidence.
+  static constexpr size_t kTailLookahead = 1 << 16;
+  size_t complete_ = 0;   // bytes of whole top-level fields
+  size_t next_look_ = 0;  // prefix size at which to look again
+};
+
 }  // namespace
+
+std::string ReadBlob(const std::string& path) {
+  BlobPrefixCheck check;
+  return ReadInput(path, kMaxBlobBytes,
+                   "2 GiB, the most a configuration can hold", &check);
+}
 
 void ParseBlob(const std::string& blob, const std::string& display,
                FirmwareConfigInfo* info) {

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "schema.h"
 
 namespace fwconfig {
+
+// Reads a blob ('-' for standard input) up to the 2 GiB a configuration
+// can hold, refusing it as soon as its top-level fields stop being fields
+// (so /dev/zero fails at its first byte). Throws Error.
+std::string ReadBlob(const std::string& path);
 
 // Parses all of `blob` into *info, which must be empty. Throws Error
 // "<display>: not a valid configuration: <reason>" when the runtime refuses

@@ -27,14 +27,9 @@ constexpr size_t kHexDumpWidth = 16;
 constexpr size_t kMaxManifestBytes = size_t{3} << 30;
 constexpr char kMaxManifestText[] =
     "3 GiB, more than a manifest of the largest configuration needs";
-constexpr char kMaxBlobText[] = "2 GiB, the most a configuration can hold";
 
 void Warn(const std::string& message) {
   std::cerr << "fwconfig: " << message << '\n';
-}
-
-std::string ReadBlob(const std::string& path) {
-  return ReadInput(path, kMaxBlobBytes, kMaxBlobText);
 }
 
 // The canonical encoding is what pack writes; a blob in another form (fields
@@ -177,10 +172,11 @@ int Pack(const PackOptions& options) {
   const std::string display = DisplayInput(options.manifest);
   const std::string text =
       ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText);
-  const ContentRoot root(!options.root.empty() ? options.root
-                         : options.manifest == "-"
-                             ? "."
-                             : Directory(options.manifest));
+  // Content files are named from the manifest's directory, the current one
+  // for standard input, and may not leave it unless --root widens it.
+  const std::string start =
+      options.manifest == "-" ? "." : Directory(options.manifest);
+  const ContentRoot root(options.root.empty() ? start : options.root, start);
   FirmwareConfigInfo info;
   std::vector<FileId> inputs;
   ReadManifest(text, display, root, &info, &inputs);

@@ -162,7 +162,8 @@ bool WriteAll(int fd, std::string_view data, int* error) {
 // Reads `fd` to its end, at most `limit` bytes. False with *error set on a
 // read error, or with *too_large set when there is more.
 bool ReadLimited(int fd, size_t limit, std::string* data, bool* too_large,
-                 int* error) {
+                 int* error, PrefixCheck* check = nullptr,
+                 std::string* problem = nullptr) {
   data->clear();
   *too_large = false;
   struct stat st;
@@ -190,6 +191,10 @@ bool ReadLimited(int fd, size_t limit, std::string* data, bool* too_large,
       return false;
     }
     data->append(buffer, static_cast<size_t>(n));
+    if (check != nullptr) {
+      *problem = check->Problem(*data);
+      if (!problem->empty()) return false;
+    }
   }
 }
 
@@ -379,7 +384,7 @@ void InstallSignalCleanup() {
 }
 
 std::string ReadInput(const std::string& path, size_t limit,
-                      const char* what_limit) {
+                      const char* what_limit, PrefixCheck* check) {
   const std::string display = DisplayInput(path);
   Fd fd(path == "-" ? dup(STDIN_FILENO)
                     : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
@@ -391,7 +396,10 @@ std::string ReadInput(const std::string& path, size_t limit,
   std::string data;
   bool too_large = false;
   int error = 0;
-  if (!ReadLimited(fd.get(), limit, &data, &too_large, &error)) {
+  std::string problem;
+  if (!ReadLimited(fd.get(), limit, &data, &too_large, &error, check,
+                   &problem)) {
+    if (!problem.empty()) throw Error(display + ": " + problem);
     if (too_large) {
       throw Error(display + ": larger than " + what_limit);
     }
@@ -410,39 +418,52 @@ bool IdentifyPath(const std::string& path, bool follow, FileId* id) {
   return true;
 }
 
-ContentRoot::ContentRoot(const std::string& directory)
-    : directory_(directory.empty() ? "." : directory) {
-  fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) {
-    throw Error(Printable(directory_) +
-                ": cannot open directory: " + ErrnoText(errno));
+ContentRoot::ContentRoot(const std::string& root, const std::string& start)
+    : root_(root.empty() ? "." : root) {
+  const auto resolve = [](const std::string& path) {
+    char* resolved = realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      throw Error(Printable(path.empty() ? "." : path) +
+                  ": cannot open directory: " + ErrnoText(errno));
+    }
+    std::string out = resolved;
+    free(resolved);
+    return out;
+  };
+  root_path_ = resolve(root_);
+  const std::string from = resolve(start);
+  const std::string prefix = root_path_ == "/" ? "/" : root_path_ + "/";
+  if (from != root_path_ && from.compare(0, prefix.size(), prefix) != 0) {
+    throw Error(Printable(start.empty() ? "." : start) +
+                ": the manifest's directory is not inside the content root " +
+                Quote(root_));
   }
+  if (from != root_path_) start_ = SplitPath(from.substr(prefix.size()));
 }
 
-ContentRoot::~ContentRoot() { close(fd_); }
-
 int ContentRoot::Open(const std::string& relative, std::string* problem) const {
-  const std::string root = "content root " + Quote(directory_);
+  const std::string root = "content root " + Quote(root_);
+  const auto fail = [&](const std::string& reason) {
+    *problem = Quote(relative) + " " + reason;
+    return -1;
+  };
   if (relative.empty()) {
     *problem = "expected a file name";
     return -1;
   }
   if (relative.front() == '/') {
-    *problem = Quote(relative) + " is absolute; content files are read from " +
-               "the " + root + " (see --root)";
-    return -1;
+    return fail("is absolute; content files are read from the " + root +
+                " (see --root)");
   }
   // The directories walked so far, the root first, so that ".." can step
   // back without ever leaving the root.
   std::vector<Fd> walked;
-  walked.emplace_back(fcntl(fd_, F_DUPFD_CLOEXEC, 0));
-  const auto fail = [&](const std::string& reason) {
-    *problem = Quote(relative) + " " + reason;
-    return -1;
-  };
-  if (walked.back().get() < 0)
+  walked.emplace_back(
+      open(root_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (walked.back().get() < 0) {
     return fail("cannot be read: " + ErrnoText(errno));
-  std::deque<std::string> pending;
+  }
+  std::deque<std::string> pending(start_.begin(), start_.end());
   for (std::string& component : SplitPath(relative)) {
     pending.push_back(std::move(component));
   }

@@ -36,12 +36,22 @@ std::string DisplayOutput(const std::string& path);
 // SIGTERM, SIGHUP and SIGQUIT before the signal takes its usual effect.
 void InstallSignalCleanup();
 
+// Looks at an input while it is read, so that one that cannot be valid is
+// refused at once rather than at its end (a device that never ends, say).
+class PrefixCheck {
+ public:
+  virtual ~PrefixCheck() = default;
+  // Called after each read with all bytes so far; a reason stops the read.
+  virtual std::string Problem(std::string_view prefix) = 0;
+};
+
 // Reads all of `path` (standard input for "-"), at most `limit` bytes.
 // Throws Error "<display>: <reason>": no such file, a directory, a read
-// error, or more than `limit` bytes (the message names the limit as
-// `what_limit`, e.g. "2 GiB, the most a configuration can hold").
+// error, more than `limit` bytes (the message names the limit as
+// `what_limit`, e.g. "2 GiB, the most a configuration can hold"), or what
+// `check` finds.
 std::string ReadInput(const std::string& path, size_t limit,
-                      const char* what_limit);
+                      const char* what_limit, PrefixCheck* check = nullptr);
 
 // Identity of a file, to tell whether an output would replace an input.
 struct FileId {
@@ -56,32 +66,33 @@ struct FileId {
 // link it names; false when there is none.
 bool IdentifyPath(const std::string& path, bool follow, FileId* id);
 
-// The directory below which a manifest's content files are read. A
-// relative name is resolved component by component: an absolute name, a
-// ".." that climbs out of the root and a symbolic link that leads out of it
-// are refused, and only a regular file is read (opened without blocking, so
-// a FIFO or a device cannot stall or flood the read).
+// The directory below which a manifest's content files are read. Names are
+// relative to a start directory inside the root (the manifest's own) and
+// resolved component by component: an absolute name, a ".." that climbs out
+// of the root and a symbolic link that leads out of it are refused, and
+// only a regular file is read (opened without blocking, so a FIFO or a
+// device cannot stall or flood the read).
 class ContentRoot {
  public:
-  // Opens `directory` ("" for the current one). Throws Error naming it.
-  explicit ContentRoot(const std::string& directory);
-  ~ContentRoot();
+  // Opens `root`, and `start` below it (both "" for the current
+  // directory). Throws Error naming them.
+  ContentRoot(const std::string& root, const std::string& start);
   ContentRoot(const ContentRoot&) = delete;
   ContentRoot& operator=(const ContentRoot&) = delete;
 
   // Reads `relative`, at most `limit` bytes. On failure returns false with
-  // *problem set to the reason ("is outside the content root ...").
+  // *problem set to the reason ("leads out of the content root ...").
   bool Read(const std::string& relative, size_t limit, std::string* data,
             FileId* id, std::string* problem) const;
-
-  const std::string& directory() const { return directory_; }
 
  private:
   // Opens the regular file `relative` names; -1 with *problem set.
   int Open(const std::string& relative, std::string* problem) const;
 
-  std::string directory_;
-  int fd_ = -1;
+  std::string root_;
+  // The root's own path and the components from it to the start.
+  std::string root_path_;
+  std::vector<std::string> start_;
 };
 
 // Throws Error when `path` exists and `force` is off, or is a directory:

@@ -48,8 +48,9 @@ Build a configuration blob from a JSON manifest ('-' for standard input).
 
 Options:
   -o, --output BLOB   where to write the blob; '-' for standard output
-  -r, --root DIR      read contentFile names below DIR instead of the
-                      manifest's directory
+  -r, --root DIR      let contentFile reach anything below DIR, a directory
+                      that holds the manifest's (by default the manifest's
+                      directory itself)
   -f, --force         replace BLOB if it exists; allow a blob on a terminal
   -h, --help          show this help
 
@@ -77,8 +78,9 @@ are not UTF-8 is given in base64 as <field>Base64: configNameBase64,
 versionsBase64, nameBase64, contentBase64. A JSON key given twice in one
 object is refused.
 
-contentFile names a file below the content root: the manifest's directory,
-the current directory for a manifest on standard input, or DIR of --root. An
+contentFile names a file relative to the manifest's directory (the current
+directory for a manifest on standard input), and the file must lie below the
+content root: that same directory, or DIR of --root, which must hold it. An
 absolute name, a '..' that climbs out of the root and a symbolic link that
 leads out of it (or to an absolute path) are refused, and only a regular
 file is read: not a FIFO, a device or a socket.

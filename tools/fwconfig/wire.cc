@@ -4,8 +4,10 @@
 #include "wire.h"
 
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/parse_context.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include <climits>
 #include <cstdio>
 
 namespace fwconfig {
@@ -21,6 +23,11 @@ constexpr size_t kMaxKeyBytes =
     (32 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
 constexpr size_t kMaxVarintBytes =
     (64 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
+// A length is read like a key, and must leave the parser its slop bytes
+// below 2 GiB.
+constexpr size_t kMaxLengthBytes = kMaxKeyBytes;
+constexpr uint64_t kMaxLength =
+    INT_MAX - ::google::protobuf::internal::EpsCopyInputStream::kSlopBytes;
 
 static_assert(static_cast<int>(WireType::kVarint) ==
               WireFormatLite::WIRETYPE_VARINT);
@@ -83,6 +90,8 @@ const char* DescribeStop(WireStop stop) {
       return "a key with wire type 6 or 7";
     case WireStop::kBadVarint:
       return "a varint longer than 10 bytes";
+    case WireStop::kBadLength:
+      return "a length longer than 5 bytes or of 2 GiB or more";
     case WireStop::kTruncated:
       return "a field cut short by the end of the data";
     case WireStop::kBadGroup:
@@ -105,13 +114,29 @@ bool WireReader::ReadKey(uint32_t* key) {
     const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
     value |= static_cast<uint64_t>(byte & 0x7f) << (7 * i);
     if ((byte & 0x80) == 0) {
-      if (value > UINT32_MAX) return Fail(WireStop::kBadKey);
+      // As the records' parser does, bits past the 32nd are dropped.
       pos_ += i + 1;
       *key = static_cast<uint32_t>(value);
       return true;
     }
   }
   return Fail(WireStop::kBadKey);
+}
+
+bool WireReader::ReadLength(uint64_t* length) {
+  uint64_t result = 0;
+  for (size_t i = 0; i < kMaxLengthBytes; ++i) {
+    if (pos_ + i >= data_.size()) return Fail(WireStop::kTruncated);
+    const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
+    result |= static_cast<uint64_t>(byte & 0x7f) << (kBitsPerVarintByte * i);
+    if ((byte & 0x80) == 0) {
+      if (result > kMaxLength) return Fail(WireStop::kBadLength);
+      pos_ += i + 1;
+      *length = result;
+      return true;
+    }
+  }
+  return Fail(WireStop::kBadLength);
 }
 
 bool WireReader::ReadVarint(uint64_t* value) {
@@ -157,7 +182,7 @@ bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
         break;
       }
       case WireType::kLen:
-        if (!ReadVarint(&value)) return false;
+        if (!ReadLength(&value)) return false;
         if (value > data_.size() - pos_) return Fail(WireStop::kTruncated);
         pos_ += value;
         break;
@@ -219,7 +244,7 @@ bool WireReader::Next(WireField* field) {
     }
     case WireType::kLen: {
       uint64_t length = 0;
-      if (!ReadVarint(&length)) return fail_at_start(stop_);
+      if (!ReadLength(&length)) return fail_at_start(stop_);
       if (length > data_.size() - pos_) {
         return fail_at_start(WireStop::kTruncated);
       }

@@ -46,10 +46,11 @@ enum class WireStop {
   kEnd,          // all bytes read
   kZeroTag,      // a key of 0
   kEndGroup,     // an end-group key outside a group
-  kBadKey,       // a key varint longer than 5 bytes or wider than 32 bits
+  kBadKey,       // a key varint longer than 5 bytes
   kFieldZero,    // field number 0
   kBadWireType,  // wire type 6 or 7
   kBadVarint,    // a value varint longer than 10 bytes
+  kBadLength,    // a length varint longer than 5 bytes, or 2 GiB or more
   kTruncated,    // a key or value that runs past the end
   kBadGroup,     // a group closed by another field's end key
   kTooDeep,      // groups nested deeper than the runtime allows
@@ -76,6 +77,7 @@ class WireReader {
  private:
   bool ReadKey(uint32_t* key);
   bool ReadVarint(uint64_t* value);
+  bool ReadLength(uint64_t* length);
   bool SkipGroup(uint32_t number, int depth, size_t* end_key_offset);
   bool Fail(WireStop stop);
 

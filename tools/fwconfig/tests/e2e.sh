@@ -3,7 +3,7 @@
 #
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
-# GROUP is roundtrip, errors, unpack or inspect. FWCONFIG is the built tool,
+# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic or agree. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -29,6 +29,14 @@ status=0
 # status in $status and the output in out and err.
 run() {
   "${emulator[@]}" "$fwconfig" "$@" >out 2>err
+  status=$?
+}
+
+# run_timeout SECONDS ARGS...: as run, but gives up after SECONDS.
+run_timeout() {
+  local seconds=$1
+  shift
+  timeout "$seconds" "${emulator[@]}" "$fwconfig" "$@" >out 2>err
   status=$?
 }
 
@@ -574,8 +582,279 @@ group_inspect() {
   out_has "long: --full binary" "000010  10 11 12 13"
 }
 
+# ------------------------------------------------ manifests from elsewhere --
+group_hostile() {
+  mkdir -p proj/m/sub proj/shared
+  echo secret >proj/secret
+  echo shared >proj/shared/cal.bin
+  echo ok >proj/m/ok.txt
+  echo inner >proj/m/sub/inner.txt
+  ln -s ../secret proj/m/up-link
+  ln -s /etc/passwd proj/m/abs-link
+  ln -s sub/inner.txt proj/m/in-link
+  ln -s ../../../../../../../../../proc/self/environ proj/m/proc-link
+  mkfifo proj/m/fifo
+  # content_error NAME CONTENTFILE REASON: pack refuses the manifest with
+  # REASON for configFiles[0].contentFile, quickly and writing nothing.
+  content_error() {
+    printf '{"configFiles": [{"name": "s", "contentFile": "%s"}]}' "$2" >proj/m/x.json
+    run_timeout 20 pack proj/m/x.json -o x.bin
+    if [[ $status == 1 ]]; then pass; else fail "$1: exit $status, want 1"; fi
+    err_is "$1" "proj/m/x.json: configFiles[0].contentFile: \"$2\" $3"
+    absent "$1: no blob" x.bin
+  }
+  content_error "absolute" /etc/passwd \
+    'is absolute; content files are read from the content root "proj/m" (see --root)'
+  content_error "procfs" /proc/self/environ \
+    'is absolute; content files are read from the content root "proj/m" (see --root)'
+  content_error "dot-dot" ../secret \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "dot-dot inside first" sub/../../secret \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "link out" up-link \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "link to procfs" proc-link \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "absolute link" abs-link \
+    'goes through a symbolic link to an absolute path, out of the content root "proj/m" (see --root)'
+  content_error "FIFO" fifo 'is a FIFO, not a regular file'
+  content_error "missing" nope.txt 'does not exist'
+  content_error "directory" sub 'is a directory'
+  content_error "through a file" ok.txt/x 'is not a directory on its way'
+  if mknod proj/m/zero c 1 5 2>/dev/null; then
+    content_error "device" zero 'is a device, not a regular file'
+  else
+    echo "note: mknod not permitted, the device case is covered by the link cases" >&2
+  fi
+
+  # Inside the root, '..' and links are fine; --root widens the root.
+  printf '{"configFiles": [{"name": "a", "contentFile": "sub/../ok.txt"}, {"name": "b", "contentFile": "in-link"}]}' >proj/m/in.json
+  expect "inside the root" 0 pack proj/m/in.json -o in.bin
+  printf '{"configFiles": [{"name": "a", "content": "ok\\n"}, {"name": "b", "content": "inner\\n"}]}' >inline.json
+  expect "inside the root: inline" 0 pack inline.json -o inline.bin
+  same "inside the root: content" inline.bin in.bin
+  printf '{"configFiles": [{"name": "c", "contentFile": "../shared/cal.bin"}]}' >proj/m/wide.json
+  expect "--root widens" 0 pack proj/m/wide.json --root proj -o wide.bin
+  expect "--root widens: show" 0 show wide.bin
+  out_has "--root widens: content" 'text: "shared\n"'
+  expect "--root must hold the manifest" 1 pack proj/m/wide.json --root proj/shared -o wide2.bin
+  err_is "--root must hold the manifest" 'proj/m: the manifest'"'"'s directory is not inside the content root "proj/shared"'
+  # Standard input names content from the current directory.
+  run pack - -o stdin.bin <proj/m/in.json
+  if [[ $status == 1 ]] && grep -qF '<stdin>: configFiles[0].contentFile: "sub/../ok.txt" does not exist' err; then pass; else fail "stdin: content from the current directory"; fi
+  (cd proj/m && "${emulator[@]}" "$fwconfig" pack - -o ../../stdin.bin <in.json) 2>err
+  same "stdin: content from the current directory" in.bin stdin.bin
+
+  # Sizes: a 2.5 GB sparse content file is refused before it is read, and so
+  # is a blob that never ends or is invalid from its first byte.
+  if truncate -s 2500M proj/m/sparse 2>/dev/null; then
+    content_error "larger than a blob" sparse \
+      'makes the configuration larger than 2 GiB, the most it can hold'
+    rm -f proj/m/sparse
+  fi
+  local command
+  for command in show check unpack; do
+    run_timeout 20 "$command" /dev/zero -d zero.dir
+    [[ $command == unpack ]] || run_timeout 20 "$command" /dev/zero
+    if [[ $status == 1 ]]; then pass; else fail "$command /dev/zero: exit $status"; fi
+    err_is "$command /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+  done
+  absent "unpack /dev/zero" zero.dir
+
+  # Messages: one line, the file first, input escaped.
+  message() {
+    printf '%s' "$2" >bad.json
+    expect "$1" 1 pack bad.json -o bad.bin
+    err_is "$1" "bad.json: $3"
+    one_line_err "$1"
+  }
+  message "number too large for a double" '{"configVersion": 1e400}' \
+    "configVersion: expected a 32-bit integer"
+  message "negative too" '{"configFiles": [{"name": -1e400}]}' \
+    "configFiles[0].name: expected a string"
+  message "number too large for int64" '{"configVersion": 99999999999999999999}' \
+    "configVersion: expected a 32-bit integer"
+  message "escape and newline in a key" '{"a\u001b\nb": 1}' \
+    '"a\x1b\nb": unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64'
+  message "NUL in a key" '{"configFiles": [{"a\u0000b": 1}]}' \
+    'configFiles[0]."a\x00b": unknown field; expected one of name, nameBase64, content, contentBase64, contentFile, unknownFieldsBase64'
+  message "duplicate key in a long array" \
+    "{\"configFiles\": [$(printf '{"name": "f%d"},' $(seq 1 50)) {\"name\": \"x\", \"name\": \"y\"}]}" \
+    "configFiles[50].name: given twice"
+  mkdir -p adir.blob
+  expect "directory as blob" 1 show adir.blob
+  err_is "directory as blob" "adir.blob: is a directory"
+  printf '\x08\x01' >one.bin
+  if [[ -w /dev/full ]]; then
+    "${emulator[@]}" "$fwconfig" check one.bin >/dev/full 2>err
+    status=$?
+    if [[ $status == 1 ]]; then pass; else fail "check > /dev/full: exit $status"; fi
+    err_is "check > /dev/full" "<stdout>: cannot write: No space left on device"
+    rm -rf full.dir
+    "${emulator[@]}" "$fwconfig" unpack one.bin -d full.dir -v >/dev/full 2>err
+    status=$?
+    if [[ $status == 1 ]]; then pass; else fail "unpack -v > /dev/full: exit $status"; fi
+    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device"
+  fi
+
+  # Outputs that are inputs.
+  echo '{"configFiles": [{"name": "ok", "contentFile": "ok.txt"}]}' >proj/m/self.json
+  cp proj/m/self.json self.copy
+  expect "output is the manifest" 1 pack proj/m/self.json -o proj/m/self.json --force
+  err_is "output is the manifest" "proj/m/self.json: refusing to replace an input of proj/m/self.json (the manifest or one of its content files)"
+  same "output is the manifest: kept" self.copy proj/m/self.json
+  expect "output is a content file" 1 pack proj/m/self.json -o proj/m/ok.txt --force
+  if [[ $(cat proj/m/ok.txt) == ok ]]; then pass; else fail "output is a content file: changed"; fi
+}
+
+# ------------------------------------------------------ all or nothing --
+group_atomic() {
+  mkdir -p m
+  # A: three small files; B: the same names with more content.
+  printf '{"configFiles": [{"name": "f1", "content": "a1"}, {"name": "d/f2", "content": "a2"}, {"name": "f3", "content": "a3"}]}' >m/a.json
+  head -c 300000 /dev/urandom | base64 -w0 >m/big.b64
+  printf '{"configFiles": [{"name": "f1", "content": "b1"}, {"name": "d/f2", "contentBase64": "%s"}, {"name": "f3", "content": "b3"}, {"name": "new/f4", "content": "b4"}]}' "$(cat m/big.b64)" >m/b.json
+  expect "A: pack" 0 pack m/a.json -o a.bin
+  expect "B: pack" 0 pack m/b.json -o b.bin
+
+  # snapshot DIR: every entry below DIR with its type and content.
+  snapshot() { (cd "$1" && find . -print0 | sort -z | xargs -0 -I{} sh -c 'if [ -f "{}" ]; then echo "{} $(sha256sum <"{}")"; else echo "{} dir"; fi'); }
+
+  # A missing parent is an error, not created.
+  expect "missing parent" 1 unpack a.bin -d missing/a/b
+  err_is "missing parent" "missing/a: no such directory (unpack creates DIR, not its parents)"
+  absent "missing parent: nothing created" missing
+
+  # A refused name and an existing file leave DIR as it was.
+  expect "A: unpack" 0 unpack a.bin -d u
+  snapshot u >u.before
+  expect "without --force" 1 unpack b.bin -d u
+  snapshot u >u.after
+  same "without --force: DIR as it was" u.before u.after
+
+  if mkdir -p full && mount -t tmpfs -o size=256k fwconfig-e2e full 2>/dev/null; then
+    trap 'umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
+    # unpack B over A on a full file system: DIR keeps A, byte for byte.
+    expect "full: unpack A" 0 unpack a.bin -d full/u
+    snapshot full/u >full.before
+    expect "full: unpack B --force" 1 unpack b.bin -d full/u --force
+    err_has "full: unpack B --force" "No space left on device"
+    one_line_err "full: unpack B --force"
+    snapshot full/u >full.after
+    same "full: DIR as it was" full.before full.after
+    # A new DIR does not appear.
+    expect "full: unpack B to a new DIR" 1 unpack b.bin -d full/v
+    absent "full: no new DIR" full/v
+    # pack keeps the old output, byte for byte.
+    expect "full: pack A" 0 pack m/a.json -o full/out.bin
+    expect "full: pack B --force" 1 pack m/b.json -o full/out.bin --force
+    err_has "full: pack B --force" "full/out.bin: cannot write: No space left on device"
+    same "full: old output kept" a.bin full/out.bin
+    if [[ -z $(find full -name '.fwconfig-*') ]]; then pass; else fail "full: temporary files left: $(find full -name '.fwconfig-*')"; fi
+    umount full
+    trap 'rm -rf "$work"' EXIT
+  else
+    echo "note: cannot mount a small tmpfs here; the full file system cases are skipped" >&2
+  fi
+
+  # --force over A gives B's files and keeps what B does not name.
+  echo keep >u/other
+  expect "--force" 0 unpack b.bin -d u --force
+  if [[ $(cat u/f1) == b1 && $(cat u/new/f4) == b4 && $(cat u/other) == keep ]]; then pass; else fail "--force: files not as expected"; fi
+  expect "--force: pack again" 0 pack u/manifest.json -o b2.bin
+  same "--force: round trip" b.bin b2.bin
+
+  # Killed half-way, pack and unpack leave no temporary file, and the
+  # output is either absent or whole.
+  mkdir -p kill
+  head -c 200000000 /dev/zero >m/huge.bin
+  printf '{"configFiles": [{"name": "huge", "contentFile": "huge.bin"}]}' >m/huge.json
+  expect "huge: pack" 0 pack m/huge.json -o huge.bin
+  local signal delay
+  for signal in KILL TERM INT; do
+    for delay in 0.05 0.3; do
+      rm -rf kill/*
+      "${emulator[@]}" "$fwconfig" pack m/huge.json -o kill/out.bin 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      "${emulator[@]}" "$fwconfig" unpack huge.bin -d kill/dir 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*')"; fi
+      if [[ ! -e kill/out.bin ]] || cmp -s kill/out.bin huge.bin; then pass; else fail "SIG$signal after ${delay}s: partial blob"; fi
+      if [[ ! -e kill/dir ]] || cmp -s kill/dir/huge m/huge.bin; then pass; else fail "SIG$signal after ${delay}s: partial unpack"; fi
+    done
+  done
+  rm -f m/huge.bin huge.bin
+}
+
+# ------------------------------------- pack and check agree on the bytes --
+group_agree() {
+  # Each value as the unknown fields of the top level, the version list and
+  # the first config file: pack either refuses it, naming the JSON path, or
+  # writes a blob that check accepts as canonical and that show --json and
+  # pack give back byte for byte. The library decides which.
+  groups() { python3 -c "import base64,sys; n=int(sys.argv[1]); print(base64.b64encode(b'\x0b'*n+b'\x0c'*n).decode())" "$1"; }
+  local values=(
+    "eAU="          # field 15, varint 5
+    "ggEDYWJj"      # field 16, len "abc"
+    "CAE="          # field 1: a field the top level stores
+    "IAc="          # field 4 = 7: an out-of-range release type at the top
+    "gP8ADA=="      # overlong key
+    "eIAA"          # field 15, overlong varint
+    "AA=="          # a zero key
+    "DA=="          # an end-group key
+    "eg=="          # field 15 cut short
+    "Bw=="          # field 0, wire type 7
+    "CwwM"          # a group closed twice
+    "$(groups 99)"  # 99 nested groups
+    "$(groups 100)" # 100: the limit at the top level, one too many inside
+    "$(groups 101)" # 101: too deep anywhere
+  )
+  local where value json i=0 path
+  for where in top list file; do
+    for value in "${values[@]}"; do
+      i=$((i + 1))
+      case $where in
+        top) json="{\"unknownFieldsBase64\": \"$value\"}"; path=unknownFieldsBase64 ;;
+        list) json="{\"vendorFirmwareVersions\": {\"unknownFieldsBase64\": \"$value\"}}"; path=vendorFirmwareVersions.unknownFieldsBase64 ;;
+        file) json="{\"configFiles\": [{\"name\": \"n\", \"unknownFieldsBase64\": \"$value\"}]}"; path='configFiles[0].unknownFieldsBase64' ;;
+      esac
+      echo "$json" >u$i.json
+      run pack u$i.json -o u$i.bin
+      local what="$where ${value:0:12}"
+      if [[ $status == 1 ]]; then
+        err_has "$what: refusal names the path" "u$i.json: $path: "
+        one_line_err "$what"
+        absent "$what: no blob" u$i.bin
+        continue
+      fi
+      if [[ $status != 0 ]]; then fail "$what: pack exit $status"; continue; fi
+      expect "$what: check" 0 check u$i.bin
+      out_lacks "$what: canonical" "canonical"
+      out_lacks "$what: well-formed" "malformed"
+      expect "$what: show --json" 0 show u$i.bin --json
+      cp out u$i.again.json
+      expect "$what: pack again" 0 pack u$i.again.json -o u$i.again.bin
+      same "$what: same bytes" u$i.bin u$i.again.bin
+    done
+  done
+  # Which of them the library keeps is fixed by the runtime; pin the ones
+  # the tool once got wrong.
+  for i in 1 2 4 12 13; do [[ -f u$i.bin ]] && pass || fail "top value $i: refused"; done
+  for i in 3 5 6 7 8 9 10 11 14; do absent "top value $i: refused" u$i.bin; done
+  absent "100 nested groups in a config file: refused" u41.bin
+  [[ -f u40.bin ]] && pass || fail "99 nested groups in a config file: refused"
+  run pack u5.json -o x.bin
+  err_is "overlong key" "u5.json: unknownFieldsBase64: field 2032 (varint) at offset 0 would be parsed back as other bytes (80 7f 0c): not minimally encoded"
+  run pack u41.json -o x.bin
+  err_is "100 nested groups in a config file" "u41.json: configFiles[0].unknownFieldsBase64: expected whole wire-format fields, found groups nested too deep at offset 0"
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2
