@@ -3,7 +3,7 @@
 #include "names.h"
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 #include "text.h"
 
@@ -47,9 +47,9 @@ std::vector<NameProblem> UnpackNameProblems(const FirmwareConfigInfo& info,
                                             const std::string& manifest_name) {
   constexpr int kManifest = -1;
   // Which entry claimed each file and each directory so far.
-  std::map<std::string, int> files;
+  std::unordered_map<std::string, int> files;
   if (!manifest_name.empty()) files.emplace(manifest_name, kManifest);
-  std::map<std::string, int> directories;
+  std::unordered_map<std::string, int> directories;
   const auto owner = [&](int index) {
     return index == kManifest
                ? "the manifest (choose another name with --manifest)"
