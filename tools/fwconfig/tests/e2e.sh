@@ -764,6 +764,22 @@ group_atomic() {
   expect "--force: pack again" 0 pack u/manifest.json -o b2.bin
   same "--force: round trip" b.bin b2.bin
 
+  # With few descriptors, unpack names the files it cannot keep open with
+  # temporary names, and cleans those up on a signal or a failure as well.
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 7)) $i $i; done)" >m/many.json
+  expect "many: pack" 0 pack m/many.json -o many.bin
+  (ulimit -n 100 && "${emulator[@]}" "$fwconfig" unpack many.bin -d many.dir) 2>err
+  status=$?
+  if [[ $status == 0 ]]; then pass; else fail "few descriptors: unpack exit $status"; fi
+  expect "few descriptors: pack again" 0 pack many.dir/manifest.json -o many2.bin
+  same "few descriptors: round trip" many.bin many2.bin
+  echo old >many.dir/last
+  (ulimit -n 100 && "${emulator[@]}" "$fwconfig" unpack many.bin -d many.dir) 2>err
+  status=$?
+  if [[ $status == 1 ]]; then pass; else fail "few descriptors, existing file: exit $status"; fi
+  if [[ -z $(find . -name '.fwconfig-*') ]]; then pass; else fail "few descriptors: temporary files left: $(find . -name '.fwconfig-*')"; fi
+
   # Killed half-way, pack and unpack leave no temporary file, and the
   # output is either absent or whole.
   mkdir -p kill
