@@ -116,6 +116,17 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
   }
 }
 
+// Why `bytes` are no blob: what they look like instead, when that is clear,
+// or `reason`.
+std::string NotABlob(std::string_view bytes, const std::string& reason) {
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos &&
+      (bytes[first] == '{' || bytes[first] == '[')) {
+    return "this looks like a JSON manifest; did you mean `fwconfig pack`?";
+  }
+  return "not a valid configuration: " + reason;
+}
+
 // Walks the top-level fields as they arrive. A field cut short by the end
 // of what is read so far may still be completed; any other stop is final,
 // since the bytes before it already decide the parse.
@@ -140,9 +151,9 @@ class BlobPrefixCheck final : public PrefixCheck {
     // little more than the key has been seen.
     const size_t at = complete_ + reader.offset();
     if (prefix.size() - at < kTailLookahead) return "";
-    return "not a valid configuration: " +
-           std::string(DescribeStop(reader.stop())) + " at " + At(at) +
-           (at == 0 ? "" : " (the rest was not read)");
+    return NotABlob(prefix, std::string(DescribeStop(reader.stop())) + " at " +
+                                At(at) +
+                                (at == 0 ? "" : " (the rest was not read)"));
   }
 
  private:
@@ -161,12 +172,22 @@ std::string ReadBlob(const std::string& path) {
                    "2 GiB, the most a configuration can hold", &check);
 }
 
+std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
+  if (info->ParseFromString(blob)) return "";
+  return NotABlob(blob, DescribeParseFailure(blob));
+}
+
 void ParseBlob(const std::string& blob, const std::string& display,
                FirmwareConfigInfo* info) {
-  if (!info->ParseFromString(blob)) {
-    throw Error(display +
-                ": not a valid configuration: " + DescribeParseFailure(blob));
+  if (std::string problem = ParseProblem(blob, info); !problem.empty()) {
+    throw Error(display + ": " + problem);
   }
+}
+
+bool LooksLikeBlob(const std::string& bytes) {
+  FirmwareConfigInfo info;
+  return !bytes.empty() && !LooksLikeText(bytes.substr(0, 64)) &&
+         info.ParseFromString(bytes);
 }
 
 std::string DescribeParseFailure(const std::string& blob) {
@@ -286,6 +307,9 @@ std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
   }
   for (const NameProblem& problem : UnpackNameProblems(info, "manifest.json")) {
     findings.push_back(problem.path + ": " + problem.reason);
+  }
+  for (const NameProblem& warning : PortabilityWarnings(info)) {
+    findings.push_back(warning.path + ": " + warning.reason);
   }
   if (std::string problem = CanonicalFormProblem(blob); !problem.empty()) {
     findings.push_back(std::move(problem));

@@ -323,11 +323,22 @@ int Check(const CheckOptions& options) {
     const std::string display = DisplayInput(path);
     FirmwareConfigInfo info;
     std::string blob;
+    // Only a failure to run goes to standard error; every verdict, a blob
+    // that does not parse included, is part of the report.
     try {
       blob = ReadBlob(path);
-      ParseBlob(blob, display, &info);
+    } catch (const InvalidInput& e) {
+      WriteStdout(std::string(e.what()) + "\n");
+      status = kExitFailure;
+      continue;
     } catch (const Error& e) {
       std::cerr << "fwconfig: " << e.what() << '\n';
+      status = kExitFailure;
+      continue;
+    }
+    if (const std::string problem = ParseProblem(blob, &info);
+        !problem.empty()) {
+      WriteStdout(display + ": " + problem + "\n");
       status = kExitFailure;
       continue;
     }

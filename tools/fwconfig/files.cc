@@ -399,7 +399,7 @@ std::string ReadInput(const std::string& path, size_t limit,
   std::string problem;
   if (!ReadLimited(fd.get(), limit, &data, &too_large, &error, check,
                    &problem)) {
-    if (!problem.empty()) throw Error(display + ": " + problem);
+    if (!problem.empty()) throw InvalidInput(display + ": " + problem);
     if (too_large) {
       throw Error(display + ": larger than " + what_limit);
     }

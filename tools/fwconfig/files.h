@@ -48,8 +48,8 @@ class PrefixCheck {
 // Reads all of `path` (standard input for "-"), at most `limit` bytes.
 // Throws Error "<display>: <reason>": no such file, a directory, a read
 // error, more than `limit` bytes (the message names the limit as
-// `what_limit`, e.g. "2 GiB, the most a configuration can hold"), or what
-// `check` finds.
+// `what_limit`, e.g. "2 GiB, the most a configuration can hold"), or
+// InvalidInput with what `check` finds.
 std::string ReadInput(const std::string& path, size_t limit,
                       const char* what_limit, PrefixCheck* check = nullptr);
 

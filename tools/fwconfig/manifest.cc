@@ -485,6 +485,11 @@ json ParseDocument(const std::string& text, const std::string& display) {
       input = &patched;
       continue;
     }
+    if (LooksLikeBlob(text)) {
+      throw Error(display +
+                  ": this looks like a configuration blob; did you mean "
+                  "`fwconfig show`?");
+    }
     // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
     std::string what = builder.error_what();
     const std::string marker = "parse error at ";

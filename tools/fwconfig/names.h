@@ -29,8 +29,16 @@ struct NameProblem {
 // name, a name used twice, a name that another one needs as a directory, or
 // the name of the manifest, `manifest_name` (empty when no manifest is
 // written).
-std::vector<NameProblem> UnpackNameProblems(const FirmwareConfigInfo& info,
-                                            const std::string& manifest_name);
+// With `only`, just those entries (indexes into config_files) are judged.
+std::vector<NameProblem> UnpackNameProblems(
+    const FirmwareConfigInfo& info, const std::string& manifest_name,
+    const std::vector<int>* only = nullptr);
+
+// Names that unpack writes here but that clash or fail on other systems:
+// two names equal when case is ignored, or under Unicode normalisation
+// (NFC/NFD), and a name longer than the usual 4096 bytes of a path. Names
+// that unpack refuses are left to UnpackNameProblems.
+std::vector<NameProblem> PortabilityWarnings(const FirmwareConfigInfo& info);
 
 }  // namespace fwconfig
 

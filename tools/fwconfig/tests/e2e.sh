@@ -358,7 +358,7 @@ group_errors() {
   expect padded 1 show padded.bin
   err_is padded "padded.bin: not a valid configuration: trailing garbage: 4 bytes at offset 6 after a valid configuration (zero padding), starting with a zero key"
   expect "0xff padding" 1 check ffpadded.bin
-  err_has "0xff padding" "trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
+  out_has "0xff padding" "ffpadded.bin: not a valid configuration: trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
   expect "nested" 1 show nested.bin
   err_is nested "nested.bin: not a valid configuration: configFiles[0] at offset 2: a field cut short by the end of the data at offset 4"
   expect "missing blob" 1 show nope.bin
@@ -562,7 +562,7 @@ group_inspect() {
   expect "several" 1 check clean.bin bad.bin odd.bin
   out_has "several: first" "clean.bin: valid configuration"
   out_has "several: last" "odd.bin: valid configuration"
-  err_has "several: bad" "fwconfig: bad.bin: not a valid configuration"
+  out_has "several: bad" "bad.bin: not a valid configuration"
 
   # Long values are shortened with their size; --full shows them whole.
   local long
@@ -657,7 +657,11 @@ group_hostile() {
     run_timeout 20 "$command" /dev/zero -d zero.dir
     [[ $command == unpack ]] || run_timeout 20 "$command" /dev/zero
     if [[ $status == 1 ]]; then pass; else fail "$command /dev/zero: exit $status"; fi
-    err_is "$command /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+    if [[ $command == check ]]; then
+      out_has "check /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+    else
+      err_is "$command /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+    fi
   done
   absent "unpack /dev/zero" zero.dir
 
