@@ -1,11 +1,13 @@
-// commands.cc: pack, show, unpack and check.
+// commands.cc: pack, show, list, unpack and check.
 
 #include "commands.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
 
 #include "blob.h"
@@ -259,15 +261,99 @@ int Show(const ShowOptions& options) {
   return kExitOk;
 }
 
-int Unpack(const UnpackOptions& options) {
+int List(const ListOptions& options) {
   const std::string display = DisplayInput(options.blob);
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
+  std::string out;
+  for (const ConfigFile& file : info.config_files()) {
+    if (options.long_format) {
+      char line[64];
+      const char* kind = !file.has_content()             ? "none"
+                         : LooksLikeText(file.content()) ? "text"
+                                                         : "binary";
+      if (file.has_content()) {
+        std::snprintf(line, sizeof line, "%12zu %-6s ", file.content().size(),
+                      kind);
+      } else {
+        std::snprintf(line, sizeof line, "%12s %-6s ", "-", kind);
+      }
+      out += line;
+    }
+    out += (file.has_name() ? Printable(file.name()) : "(no name)") + "\n";
+  }
+  WriteStdout(out);
+  return kExitOk;
+}
+
+namespace {
+
+// The config files `names` select, one each: a name that is missing or
+// used more than once is refused, naming it.
+std::vector<int> Select(const FirmwareConfigInfo& info,
+                        const std::vector<std::string>& names,
+                        const std::string& display) {
+  std::unordered_map<std::string, std::vector<int>> by_name;
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    if (info.config_files(i).has_name()) {
+      by_name[info.config_files(i).name()].push_back(i);
+    }
+  }
+  std::vector<int> selected;
+  for (const std::string& name : names) {
+    const auto it = by_name.find(name);
+    if (it == by_name.end()) {
+      throw Error(display + ": " + Quote(name) + ": no such config file");
+    }
+    if (it->second.size() > 1) {
+      throw Error(display + ": " + Quote(name) + ": used by " +
+                  ConfigFilePath(it->second[0]) + " and " +
+                  ConfigFilePath(it->second[1]) + "; cannot tell which");
+    }
+    const int index = it->second.front();
+    if (std::find(selected.begin(), selected.end(), index) == selected.end()) {
+      selected.push_back(index);
+    }
+    if (!info.config_files(index).has_content()) {
+      throw Error(display + ": " + ConfigFilePath(index) + ": " + Quote(name) +
+                  " has no content");
+    }
+  }
+  return selected;
+}
+
+}  // namespace
+
+int Unpack(const UnpackOptions& options) {
+  const std::string display = DisplayInput(options.blob);
+  if (options.to_stdout && isatty(STDOUT_FILENO) && !options.force) {
+    throw Error(
+        "<stdout>: refusing to write a config file to a terminal (use "
+        "--force)");
+  }
+  const std::string blob = ReadBlob(options.blob);
+  FirmwareConfigInfo info;
+  ParseBlob(blob, display, &info);
+  std::vector<int> selected;
+  if (!options.names.empty()) selected = Select(info, options.names, display);
+  if (options.to_stdout) {
+    WriteStdout(info.config_files(selected.front()).content());
+    return kExitOk;
+  }
+  if (options.names.empty()) {
+    for (int i = 0; i < info.config_files_size(); ++i) {
+      if (info.config_files(i).has_content()) selected.push_back(i);
+    }
+  }
+  // Only a whole blob gets a manifest: one of some files would pack into
+  // another blob.
+  const std::string manifest_name =
+      options.names.empty() ? options.manifest_name : "";
 
   // Every name is judged before anything is written.
-  const std::vector<NameProblem> problems =
-      UnpackNameProblems(info, options.manifest_name);
+  const std::vector<NameProblem> problems = UnpackNameProblems(
+      info, manifest_name, options.names.empty() ? nullptr : &selected);
   if (!problems.empty()) {
     std::string more;
     if (problems.size() > 1) {
@@ -287,33 +373,32 @@ int Unpack(const UnpackOptions& options) {
     }
   };
   UnpackTree tree(options.directory, options.force);
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    if (!info.config_files(i).has_content()) continue;
+  for (const int i : selected) {
     in_entry(i, [&] { tree.CheckWritable(info.config_files(i).name()); });
   }
-  const std::string manifest =
-      ManifestText(WriteManifest(info, ContentForm::kFiles));
   try {
-    tree.CheckWritable(options.manifest_name);
+    if (!manifest_name.empty()) tree.CheckWritable(manifest_name);
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
   }
   std::string written;
-  for (int i = 0; i < info.config_files_size(); ++i) {
+  for (const int i : selected) {
     const ConfigFile& file = info.config_files(i);
-    if (!file.has_content()) continue;
     in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
-    written += file.name() + "\n";
+    written += Printable(file.name()) + "\n";
   }
   try {
-    tree.Stage(options.manifest_name, manifest);
+    if (!manifest_name.empty()) {
+      tree.Stage(manifest_name,
+                 ManifestText(WriteManifest(info, ContentForm::kFiles)));
+      written += Printable(manifest_name) + "\n";
+    }
     tree.Commit();
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
   }
-  written += options.manifest_name + "\n";
   if (options.verbose) WriteStdout(written);
-  WarnIfNotCanonical(blob, display);
+  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display);
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 // main.cc holds the command line: the subcommands, their options, the help
 // texts and the exit statuses. The work itself is in commands.cc.
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -28,17 +29,27 @@ Pack, inspect and unpack WiFi firmware configuration blobs.
 Commands:
   pack MANIFEST -o BLOB   build a blob from a JSON manifest
   show BLOB [--json]      print a blob field by field, or as a manifest
-  unpack BLOB -d DIR      write a blob's config files and manifest.json to DIR
+  list BLOB [-l]          print the names of a blob's config files
+  unpack BLOB [NAME...] -d DIR
+                          write a blob's config files (all of them and
+                          manifest.json, or the NAMEs) to DIR
+  unpack BLOB NAME -O     write one config file's content to standard output
+  diff A B [--json]       say what differs between two blobs
   check BLOB...           report what is unusual in blobs
 
 Options:
   -h, --help              show this help; 'fwconfig COMMAND --help' for a command
       --version           print the version
 
-A BLOB or MANIFEST of '-' is standard input; '-o -' writes standard output.
+A BLOB or MANIFEST of '-' is standard input, which can be read once; '-o -'
+writes standard output. The manifest format is in 'fwconfig pack --help'.
+
+Every error is one line on standard error: 'fwconfig: FILE: reason', with
+the JSON path after FILE for a manifest, and text from the input escaped.
 
 Exit status: 0 on success, 1 when an input is bad, a file cannot be read or
-written, or a check fails, 2 on bad usage.
+written, or a check fails, 2 on bad usage. diff: 0 when the blobs hold the
+same configuration, 1 when they differ, 2 on trouble.
 )";
 
 constexpr char kPackHelp[] =
@@ -132,17 +143,21 @@ output cannot be written, 2 on bad usage.
 )";
 
 constexpr char kUnpackHelp[] =
-    R"(Usage: fwconfig unpack BLOB -d DIR [--force] [--manifest NAME] [-v]
+    R"(Usage: fwconfig unpack BLOB [NAME...] -d DIR [--force] [--manifest NAME] [-v]
+       fwconfig unpack BLOB NAME -O [--force]
 
 Write every config file of a blob ('-' for standard input) to a file under
 DIR named by its name, and a manifest that 'fwconfig pack' turns back into
-the same blob.
+the same blob. Given NAMEs, write only those config files, and no manifest.
+With -O, write the content of the one config file NAME to standard output,
+byte for byte.
 
 Options:
   -d, --directory DIR   where to write; DIR is created when missing, but its
-                        parent must exist
+                        parent must exist ('-' is refused: see -O)
+  -O, --to-stdout       write NAME's content to standard output instead
   -m, --manifest NAME   the manifest's file name in DIR (manifest.json)
-  -f, --force           replace files that exist
+  -f, --force           replace files that exist; with -O, allow a terminal
   -v, --verbose         list the files written, once all are in place
   -h, --help            show this help
 
@@ -150,7 +165,8 @@ Names come from the blob and are checked before anything is written: a name
 that is missing, empty, absolute, not UTF-8, holds a control character, a
 '..' or '.' component or an empty one, or names a file twice (or the
 manifest) is refused, naming the entry. A name with '/' goes to a
-subdirectory. No symbolic link below DIR is followed.
+subdirectory. No symbolic link below DIR is followed. A NAME that no config
+file has, that two have, or whose config file has no content is refused.
 
 Guarantees: all or nothing. Every file is first written without a name
 (an unnamed temporary file, or where the file system lacks those a
@@ -170,12 +186,20 @@ constexpr char kCheckHelp[] = R"(Usage: fwconfig check BLOB... [--strict]
 Parse configuration blobs ('-' for standard input) and report, one line each,
 what is unusual: unknown fields, out-of-range enumeration values (which a
 parse keeps as unknown fields), config files without a name or content,
-duplicate names and names that unpack would refuse, and an encoding that is
+duplicate names and names that unpack would refuse, names that unpack
+writes but that clash elsewhere (equal when case is ignored, or under
+Unicode normalisation NFC/NFD, as file systems on other systems treat them,
+and names longer than the 4096 bytes of a path), and an encoding that is
 not canonical.
 
 Options:
       --strict   fail the check when anything unusual is found
   -h, --help     show this help
+
+Every verdict goes to standard output, one line per finding and a last line
+per blob ("valid configuration", or why it is not), so 'fwconfig check
+*.blob > report' keeps them all; only a failure to run (a file that cannot
+be read, bad usage) goes to standard error.
 
 A blob that does not parse fails the check, with the reason and offset: bytes
 cut short, or trailing garbage after a valid configuration (such as padding).
@@ -186,17 +210,53 @@ Exit status: 0 when every blob parses (and, with --strict, nothing unusual
 was found), 1 otherwise, 2 on bad usage.
 )";
 
+constexpr char kListHelp[] = R"(Usage: fwconfig list BLOB [-l]
+
+Print the name of each config file of a blob ('-' for standard input), one
+a line, in the blob's order. A name that is not plain text is printed
+quoted, with C escapes; a config file without a name prints as (no name).
+
+Options:
+  -l, --long   print the size of each content and whether it is text or
+               binary (none for a config file without content) first
+  -h, --help   show this help
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, 2 on
+bad usage.
+)";
+
+constexpr char kDiffHelp[] = R"(Usage: fwconfig diff A B [--json]
+
+Say what differs between two configuration blobs ('-' for standard input,
+for one of them), field by field and config file by config file: fields
+added, removed or changed with both values; config files, matched by name,
+added or removed with their sizes, or changed: a text content as a unified
+diff, a binary one with both sizes and the first differing offset; config
+files in another order; and unknown fields added or removed. Two blobs that
+hold the same record in different bytes (another field order or encoding)
+are the same, and diff says so.
+
+Options:
+      --json   print {"same", "sameBytes", "differences": [{"path",
+               "change", ...}]} instead
+  -h, --help   show this help
+
+Exit status: 0 when A and B hold the same configuration, 1 when they differ,
+2 on trouble (a blob that is bad or cannot be read, bad usage).
+)";
+
 struct Command {
   const char* name;
   const char* help;
 };
 
 constexpr Command kCommands[] = {
-    {"pack", kPackHelp},
-    {"show", kShowHelp},
-    {"unpack", kUnpackHelp},
-    {"check", kCheckHelp},
+    {"pack", kPackHelp},     {"show", kShowHelp}, {"list", kListHelp},
+    {"unpack", kUnpackHelp}, {"diff", kDiffHelp}, {"check", kCheckHelp},
 };
+
+constexpr char kStdinTwice[] =
+    "standard input ('-') given twice; it can be read only once";
 
 struct OptionDef {
   const char* long_name;
@@ -350,18 +410,62 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
     options.full = a.Has("full");
     return Show(options);
   }
+  if (name == "list") {
+    const Arguments a(name, {{"long", 'l', false}}, args);
+    ListOptions options;
+    options.blob = a.Single("BLOB");
+    options.long_format = a.Has("long");
+    return List(options);
+  }
+  if (name == "diff") {
+    const Arguments a(name, {{"json", 0, false}}, args);
+    if (a.positional().size() != 2) a.Fail("diff needs two blobs, A and B");
+    DiffOptions options;
+    options.a = a.positional()[0];
+    options.b = a.positional()[1];
+    if (options.a == "-" && options.b == "-") a.Fail(kStdinTwice);
+    options.json = a.Has("json");
+    // Like diff, trouble is 2: 1 means "they differ".
+    try {
+      return Diff(options);
+    } catch (const Error& e) {
+      std::cerr << "fwconfig: " << e.what() << '\n';
+      return kExitUsage;
+    }
+  }
   if (name == "unpack") {
     const Arguments a(name,
                       {{"directory", 'd', true},
+                       {"to-stdout", 'O', false},
                        {"manifest", 'm', true},
                        {"force", 'f', false},
                        {"verbose", 'v', false}},
                       args);
     UnpackOptions options;
-    options.blob = a.Single("BLOB");
+    if (a.positional().empty()) a.Fail("missing BLOB");
+    options.blob = a.positional()[0];
+    options.names.assign(a.positional().begin() + 1, a.positional().end());
+    options.to_stdout = a.Has("to-stdout");
+    if (options.to_stdout) {
+      if (a.Has("directory")) a.Fail("-O and -d exclude each other");
+      if (options.names.size() != 1) a.Fail("-O needs exactly one NAME");
+      if (a.Has("manifest") || a.Has("verbose")) {
+        a.Fail("-O writes one content only; --manifest and -v do not apply");
+      }
+      options.force = a.Has("force");
+      return Unpack(options);
+    }
     if (!a.Has("directory")) a.Fail("missing -d DIR");
     options.directory = a.Value("directory");
     if (options.directory.empty()) a.Fail("-d needs a directory");
+    if (options.directory == "-") {
+      a.Fail(
+          "-d - would make a directory named '-'; use -O NAME for "
+          "standard output");
+    }
+    if (a.Has("manifest") && !options.names.empty()) {
+      a.Fail("--manifest does not apply with NAMEs: no manifest is written");
+    }
     if (a.Has("manifest")) {
       options.manifest_name = a.Value("manifest");
       if (!UnsafeNameReason(options.manifest_name).empty() ||
@@ -377,6 +481,9 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
   CheckOptions options;
   options.blobs = a.positional();
   if (options.blobs.empty()) a.Fail("missing BLOB");
+  if (std::count(options.blobs.begin(), options.blobs.end(), "-") > 1) {
+    a.Fail(kStdinTwice);
+  }
   options.strict = a.Has("strict");
   return Check(options);
 }

@@ -25,11 +25,10 @@ constexpr size_t kMaxPathBytes = 4096;
 std::string Normalized(const std::string& name, bool fold_case) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
   size_t length = 0;
-  uint8_t* out =
-      fold_case ? u8_casefold(bytes, name.size(), nullptr, UNINORM_NFC,
-                              nullptr, &length)
-                : u8_normalize(UNINORM_NFC, bytes, name.size(), nullptr,
-                               &length);
+  uint8_t* out = fold_case ? u8_casefold(bytes, name.size(), nullptr,
+                                         UNINORM_NFC, nullptr, &length)
+                           : u8_normalize(UNINORM_NFC, bytes, name.size(),
+                                          nullptr, &length);
   if (out == nullptr) return name;
   std::string result(reinterpret_cast<const char*>(out), length);
   std::free(out);
@@ -150,7 +149,8 @@ std::vector<NameProblem> PortabilityWarnings(const FirmwareConfigInfo& info) {
     const auto other = [&](int j) {
       return ConfigFilePath(j) + "'s " + Quote(info.config_files(j).name());
     };
-    const auto [nfc, first_nfc] = normalized.emplace(Normalized(name, false), i);
+    const auto [nfc, first_nfc] =
+        normalized.emplace(Normalized(name, false), i);
     if (!first_nfc) {
       if (info.config_files(nfc->second).name() != name) {
         warnings.push_back(
