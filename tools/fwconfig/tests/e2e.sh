@@ -3,7 +3,8 @@
 #
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
-# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic or agree. FWCONFIG is the built tool,
+# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree or
+# everyday. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -873,8 +874,170 @@ group_agree() {
   err_is "100 nested groups in a config file" "u41.json: configFiles[0].unknownFieldsBase64: expected whole wire-format fields, found groups nested too deep at offset 0"
 }
 
+# --------------------------------------------------- the everyday commands --
+group_everyday() {
+  mkdir -p m
+  printf 'ccode=EU\n' >m/country.conf
+  printf '\x00\x01\x02\x03' >m/cal.bin
+  cat >m/a.json <<'EOF'
+{"configVersion": 3, "configName": "eu", "releaseType": "PRODUCT",
+ "vendorFirmwareVersions": {"versions": ["1.0"]},
+ "configFiles": [
+   {"name": "country.conf", "contentFile": "country.conf"},
+   {"name": "wifi/cal.bin", "contentFile": "cal.bin"},
+   {"name": "old.txt", "content": "x"},
+   {"name": "a\nb", "content": ""},
+   {"name": "bare"}
+ ]}
+EOF
+  pack_ok "a" m/a.json a.bin
+
+  # list: names in blob order, odd names quoted; -l adds size and kind.
+  expect "list" 0 list a.bin
+  if [[ $(cat out) == $'country.conf\nwifi/cal.bin\nold.txt\n"a\\nb"\nbare' ]]; then pass; else fail "list: got '$(cat out)'"; fi
+  expect "list -l" 0 list -l a.bin
+  out_has "list -l: text" "           9 text   country.conf"
+  out_has "list -l: binary" "           4 binary wifi/cal.bin"
+  out_has "list -l: no content" "           - none   bare"
+  run list - <a.bin
+  if [[ $status == 0 && $(wc -l <out) == 5 ]]; then pass; else fail "list from stdin"; fi
+
+  # Extracting: one file, several, to standard output.
+  expect "unpack one" 0 unpack a.bin wifi/cal.bin -d one.dir
+  same "unpack one: content" m/cal.bin one.dir/wifi/cal.bin
+  if [[ $(cd one.dir && find . -type f) == ./wifi/cal.bin ]]; then pass; else fail "unpack one: other files written: $(cd one.dir && find . -type f)"; fi
+  expect "unpack several" 0 unpack a.bin old.txt country.conf -d two.dir -v
+  if [[ $(cat out) == $'old.txt\ncountry.conf' ]]; then pass; else fail "unpack several: -v lists '$(cat out)'"; fi
+  same "unpack several: content" m/country.conf two.dir/country.conf
+  absent "unpack several: no manifest" two.dir/manifest.json
+  expect "unpack -O" 0 unpack a.bin wifi/cal.bin -O
+  same "unpack -O: binary-safe" m/cal.bin out
+  run unpack - country.conf --to-stdout <a.bin
+  same "unpack --to-stdout from stdin" m/country.conf out
+  expect "unpack a missing name" 1 unpack a.bin nope -d none.dir
+  err_is "unpack a missing name" 'a.bin: "nope": no such config file'
+  absent "unpack a missing name: nothing written" none.dir
+  expect "unpack a name without content" 1 unpack a.bin bare -O
+  err_is "unpack a name without content" 'a.bin: configFiles[4]: "bare" has no content'
+  expect "-O needs one name" 2 unpack a.bin -O
+  expect "-O with two names" 2 unpack a.bin old.txt country.conf -O
+  expect "-O and -d" 2 unpack a.bin old.txt -O -d x.dir
+  expect "-d -" 2 unpack a.bin -d -
+  err_has "-d -" "fwconfig unpack: -d - would make a directory named '-'; use -O NAME for standard output"
+  absent "-d -: no directory named -" ./-
+  printf '{"configFiles": [{"name": "d", "content": "1"}, {"name": "d", "content": "2"}]}' >m/dup.json
+  pack_ok "dup" m/dup.json dup.bin
+  expect "unpack an ambiguous name" 1 unpack dup.bin d -O
+  err_is "unpack an ambiguous name" 'dup.bin: "d": used by configFiles[0] and configFiles[1]; cannot tell which'
+
+  # diff: the same record, the same record in other bytes, and each kind of
+  # difference, with diff's exit statuses.
+  expect "diff: same" 0 diff a.bin a.bin
+  if [[ ! -s out ]]; then pass; else fail "diff: same prints '$(cat out)'"; fi
+  printf '%b' '\x12\x02eu' '\x08\x03' >r1.bin
+  printf '%b' '\x08\x03' '\x12\x02eu' >r2.bin
+  expect "diff: reordered bytes" 0 diff r1.bin r2.bin
+  if [[ $(cat out) == "r1.bin and r2.bin hold the same configuration in different bytes (field order or encoding)" ]]; then pass; else fail "diff: reordered says '$(cat out)'"; fi
+  expect "diff --json: reordered" 0 diff --json r1.bin r2.bin
+  out_has "diff --json: same" '"same": true'
+  out_has "diff --json: other bytes" '"sameBytes": false'
+  printf 'a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n' >m/long1.txt
+  printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm' >m/long2.txt
+  cat >m/b.json <<'EOF'
+{"configVersion": 4, "configName": "eu", "enablingMethod": "RESET_WIFI",
+ "vendorFirmwareVersions": {"versions": ["1.0", "1.1"]},
+ "configFiles": [
+   {"name": "wifi/cal.bin", "contentBase64": "AAEFAw=="},
+   {"name": "country.conf", "content": "ccode=US\n"},
+   {"name": "new.txt", "content": "y"},
+   {"name": "a\nb", "content": ""},
+   {"name": "bare", "unknownFieldsBase64": "GAU="}
+ ],
+ "unknownFieldsBase64": "eAU="}
+EOF
+  pack_ok "b" m/b.json b.bin
+  expect "diff: differ" 1 diff a.bin b.bin
+  out_has "diff: changed" "configVersion: changed, 3 -> 4"
+  out_has "diff: list" 'vendorFirmwareVersions.versions: changed, ["1.0"] -> ["1.0", "1.1"]'
+  out_has "diff: removed" "releaseType: removed, PRODUCT"
+  out_has "diff: added" "enablingMethod: added, RESET_WIFI"
+  out_has "diff: text content" 'configFiles "country.conf": changed, content, 9 bytes -> 9 bytes, text'
+  if grep -qzF -- $'--- a.bin country.conf\n+++ b.bin country.conf\n@@ -1 +1 @@\n-ccode=EU\n+ccode=US\n' out; then pass; else fail "diff: unified diff of country.conf"; fi
+  out_has "diff: binary content" 'configFiles "wifi/cal.bin": changed, content, 4 bytes -> 4 bytes, binary, first difference at offset 2'
+  out_has "diff: file added" 'configFiles "new.txt": added, 1 byte'
+  out_has "diff: file removed" 'configFiles "old.txt": removed, 1 byte'
+  out_has "diff: order" "configFiles: reordered, the same names in another order"
+  out_has "diff: unknown fields" "unknownFieldsBase64: added, field 15, varint: 05 (= 5)"
+  out_has "diff: a file's unknown fields" 'configFiles "bare".unknownFieldsBase64: added, field 3, varint: 05 (= 5)'
+  out_lacks "diff: an unchanged file" '"a\nb"'
+  expect "diff --json" 1 diff --json a.bin b.bin
+  out_has "diff --json: not same" '"same": false'
+  out_has "diff --json: a path" '"path": "configFiles \"new.txt\""'
+  if python3 -c 'import json; json.load(open("out"))' 2>/dev/null; then pass; else fail "diff --json: not JSON"; fi
+  expect "diff: trouble" 2 diff a.bin nope.bin
+  err_is "diff: trouble" "nope.bin: no such file"
+  expect "diff: usage" 2 diff a.bin
+  run diff - - <a.bin
+  if [[ $status == 2 ]]; then pass; else fail "diff: stdin twice: exit $status"; fi
+
+  # The unified diff agrees with diff -u on the hunks.
+  local from to
+  for from in long1 long2; do
+    to=$([[ $from == long1 ]] && echo long2 || echo long1)
+    printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$from" >m/l1.json
+    printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$to" >m/l2.json
+    expect "unified $from: pack" 0 pack m/l1.json -o l1.bin --force
+    expect "unified $to: pack" 0 pack m/l2.json -o l2.bin --force
+    expect "unified $from $to: diff" 1 diff l1.bin l2.bin
+    sed -n '/^@@/,$p' out >ours.txt
+    diff -u "m/$from.txt" "m/$to.txt" | sed -n '/^@@/,$p' >theirs.txt
+    same "unified $from $to: as diff -u" theirs.txt ours.txt
+  done
+
+  # check: every verdict on stdout, failures to run on stderr.
+  printf '\x08' >bad.bin
+  run check a.bin bad.bin nope.bin
+  if [[ $status == 1 ]]; then pass; else fail "check: exit $status"; fi
+  out_has "check: valid verdict on stdout" "a.bin: valid configuration"
+  out_has "check: invalid verdict on stdout" "bad.bin: not a valid configuration"
+  err_is "check: only the unreadable file on stderr" "nope.bin: no such file"
+  run check - - <a.bin
+  if [[ $status == 2 ]]; then pass; else fail "check: stdin twice: exit $status"; fi
+  err_has "check: stdin twice" "fwconfig check: standard input ('-') given twice; it can be read only once"
+  # Names that clash on other file systems, and one too long for a path.
+  local long_name
+  long_name=$(printf 'd%.0s/' $(seq 1 2600))x
+  printf '{"configFiles": [{"name": "Readme.txt", "content": "1"}, {"name": "README.TXT", "content": "2"}, {"name": "caf\\u00e9", "content": "3"}, {"name": "cafe\\u0301", "content": "4"}, {"name": "%s", "content": "5"}]}' "$long_name" >m/clash.json
+  pack_ok "clash" m/clash.json clash.bin
+  expect "clash: check" 0 check clash.bin
+  out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
+  local nfd nfc
+  nfd=$'cafe\xcc\x81'
+  nfc=$'caf\xc3\xa9'
+  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"$nfd\" and configFiles[2]'s \"$nfc\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
+  out_has "clash: long path" "clash.bin: configFiles[4]: name is 5201 bytes long, more than the 4096 of a path on most systems"
+  expect "clash: check --strict" 1 check --strict clash.bin
+  # The long name unpacks, and packs again.
+  expect "long name: unpack" 0 unpack clash.bin -d clash.dir
+  expect "long name: pack again" 0 pack clash.dir/manifest.json -o clash2.bin
+  same "long name: round trip" clash.bin clash2.bin
+
+  # A wrong file for a command says what it looks like.
+  expect "manifest to show" 1 show m/a.json
+  err_is "manifest to show" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  expect "manifest to check" 1 check m/a.json
+  out_has "manifest to check" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  expect "blob to pack" 1 pack a.bin -o x.bin
+  err_is "blob to pack" 'a.bin: this looks like a configuration blob; did you mean `fwconfig show`?'
+  local command
+  for command in list diff; do
+    expect "$command --help" 0 "$command" --help
+    out_has "$command --help" "Usage: fwconfig $command"
+  done
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect | hostile | atomic | agree) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2
