@@ -430,16 +430,24 @@ ContentRoot::ContentRoot(const std::string& root, const std::string& start)
     free(resolved);
     return out;
   };
-  root_path_ = resolve(root_);
+  const std::string root_path = resolve(root_);
   const std::string from = resolve(start);
-  const std::string prefix = root_path_ == "/" ? "/" : root_path_ + "/";
-  if (from != root_path_ && from.compare(0, prefix.size(), prefix) != 0) {
+  const std::string prefix = root_path == "/" ? "/" : root_path + "/";
+  if (from != root_path && from.compare(0, prefix.size(), prefix) != 0) {
     throw Error(Printable(start.empty() ? "." : start) +
                 ": the manifest's directory is not inside the content root " +
                 Quote(root_));
   }
-  if (from != root_path_) start_ = SplitPath(from.substr(prefix.size()));
+  if (from != root_path) start_ = SplitPath(from.substr(prefix.size()));
+  // Held open, so that the root stays the directory checked here.
+  root_fd_ = open(root_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd_ < 0) {
+    throw Error(Printable(root_) +
+                ": cannot open directory: " + ErrnoText(errno));
+  }
 }
+
+ContentRoot::~ContentRoot() { close(root_fd_); }
 
 int ContentRoot::Open(const std::string& relative, std::string* problem) const {
   const std::string root = "content root " + Quote(root_);
@@ -458,8 +466,7 @@ int ContentRoot::Open(const std::string& relative, std::string* problem) const {
   // The directories walked so far, the root first, so that ".." can step
   // back without ever leaving the root.
   std::vector<Fd> walked;
-  walked.emplace_back(
-      open(root_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  walked.emplace_back(fcntl(root_fd_, F_DUPFD_CLOEXEC, 0));
   if (walked.back().get() < 0) {
     return fail("cannot be read: " + ErrnoText(errno));
   }

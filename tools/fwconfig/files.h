@@ -77,6 +77,7 @@ class ContentRoot {
   // Opens `root`, and `start` below it (both "" for the current
   // directory). Throws Error naming them.
   ContentRoot(const std::string& root, const std::string& start);
+  ~ContentRoot();
   ContentRoot(const ContentRoot&) = delete;
   ContentRoot& operator=(const ContentRoot&) = delete;
 
@@ -90,8 +91,8 @@ class ContentRoot {
   int Open(const std::string& relative, std::string* problem) const;
 
   std::string root_;
-  // The root's own path and the components from it to the start.
-  std::string root_path_;
+  int root_fd_ = -1;
+  // The components from the root to the start.
   std::vector<std::string> start_;
 };
 
