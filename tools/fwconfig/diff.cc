@@ -23,9 +23,11 @@ using nlohmann::ordered_json;
 // Lines of context around each change, as diff -u.
 constexpr int kContextLines = 3;
 // Past this many inserted and deleted lines the contents are only sized:
-// the edit search keeps one row per edit, so its memory grows with the
-// square of their number.
+// the edit search keeps one row per edit, and its time grows with the
+// number of edits times the lines between the first and the last change,
+// which kMaxSearch bounds.
 constexpr int kMaxEdits = 2000;
+constexpr size_t kMaxSearch = 200'000'000;
 
 struct Difference {
   std::string path;     // "configVersion", "configFiles \"a.txt\"", ...
@@ -60,7 +62,10 @@ bool EditScript(const std::vector<std::string_view>& a,
                 const std::vector<std::string_view>& b, std::vector<Op>* ops) {
   const int n = static_cast<int>(a.size());
   const int m = static_cast<int>(b.size());
-  const int max = std::min(n + m, kMaxEdits);
+  const size_t lines = std::max<size_t>(1, a.size() + b.size());
+  const int max = static_cast<int>(
+      std::min<size_t>({a.size() + b.size(), static_cast<size_t>(kMaxEdits),
+                        kMaxSearch / lines}));
   const int offset = max + 1;
   std::vector<int> v(2 * static_cast<size_t>(max) + 3, 0);
   std::vector<std::vector<int>> trace;
@@ -131,8 +136,28 @@ std::string UnifiedDiff(const std::string& a, const std::string& b,
                         const std::string& b_label) {
   const std::vector<std::string_view> old_lines = SplitLines(a);
   const std::vector<std::string_view> new_lines = SplitLines(b);
-  std::vector<Op> ops;
-  if (!EditScript(old_lines, new_lines, &ops)) return "";
+  // Lines the texts share at both ends need no search.
+  size_t prefix = 0;
+  while (prefix < old_lines.size() && prefix < new_lines.size() &&
+         old_lines[prefix] == new_lines[prefix]) {
+    ++prefix;
+  }
+  size_t suffix = 0;
+  while (suffix < old_lines.size() - prefix &&
+         suffix < new_lines.size() - prefix &&
+         old_lines[old_lines.size() - 1 - suffix] ==
+             new_lines[new_lines.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  const std::vector<std::string_view> old_middle(old_lines.begin() + prefix,
+                                                 old_lines.end() - suffix);
+  const std::vector<std::string_view> new_middle(new_lines.begin() + prefix,
+                                                 new_lines.end() - suffix);
+  std::vector<Op> ops(prefix, Op::kKeep);
+  std::vector<Op> middle;
+  if (!EditScript(old_middle, new_middle, &middle)) return "";
+  ops.insert(ops.end(), middle.begin(), middle.end());
+  ops.insert(ops.end(), suffix, Op::kKeep);
   std::string out = "--- " + a_label + "\n+++ " + b_label + "\n";
   // Group the script into hunks: changes closer than twice the context
   // share one.

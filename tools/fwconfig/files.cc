@@ -270,13 +270,7 @@ class StagedFile {
       : display_(display) {
     if (allow_unnamed && CanLinkUnnamedFiles()) {
       fd_ = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        // O_TMPFILE takes the mode as given; a named file gets the umask.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
-        return;
-      }
+      if (fd_ >= 0) return;
     }
     temporary_ = MakeTemporary(dir_fd, ".tmp", 0, [&](int dir, const char* n) {
       fd_ = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

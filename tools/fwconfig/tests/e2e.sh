@@ -943,6 +943,9 @@ EOF
   out_has "diff --json: other bytes" '"sameBytes": false'
   printf 'a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n' >m/long1.txt
   printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm' >m/long2.txt
+  # Two hunks far apart, a line inserted at the start and one deleted.
+  seq 1 60 >m/seq1.txt
+  { echo 0; seq 1 4; echo five; seq 6 44; seq 46 60; } >m/seq2.txt
   cat >m/b.json <<'EOF'
 {"configVersion": 4, "configName": "eu", "enablingMethod": "RESET_WIFI",
  "vendorFirmwareVersions": {"versions": ["1.0", "1.1"]},
@@ -982,8 +985,10 @@ EOF
 
   # The unified diff agrees with diff -u on the hunks.
   local from to
-  for from in long1 long2; do
-    to=$([[ $from == long1 ]] && echo long2 || echo long1)
+  for from in long1 long2 seq1 seq2; do
+    case $from in
+      long1) to=long2 ;; long2) to=long1 ;; seq1) to=seq2 ;; seq2) to=seq1 ;;
+    esac
     printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$from" >m/l1.json
     printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$to" >m/l2.json
     expect "unified $from: pack" 0 pack m/l1.json -o l1.bin --force
