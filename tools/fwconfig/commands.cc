@@ -51,35 +51,8 @@ std::string Directory(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The schema's fields that `show` prints, as the schema table names them.
-const FieldDef* const kConfigVersion =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kConfigVersionFieldNumber);
-const FieldDef* const kConfigName =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kConfigNameFieldNumber);
-const FieldDef* const kVendorFirmwareVersions =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber);
-const FieldDef* const kReleaseType =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kReleaseTypeFieldNumber);
-const FieldDef* const kEnablingMethod =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kEnablingMethodFieldNumber);
-const FieldDef* const kConfigFiles =
-    FindField(RecordKind::kFirmwareConfigInfo,
-              FirmwareConfigInfo::kConfigFilesFieldNumber);
-const FieldDef* const kVersions =
-    FindField(RecordKind::kFirmwareVersionList,
-              FirmwareVersionList::kVersionsFieldNumber);
-const FieldDef* const kName =
-    FindField(RecordKind::kConfigFile, ConfigFile::kNameFieldNumber);
-const FieldDef* const kContent =
-    FindField(RecordKind::kConfigFile, ConfigFile::kContentFieldNumber);
-
-std::string Label(const FieldDef* field) {
-  return std::string(field->name) + ": ";
+std::string Label(const FieldDef& field) {
+  return std::string(field.name) + ": ";
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {
@@ -102,20 +75,21 @@ class ShowPrinter {
     return Quote(bytes, full_ ? 0 : kShownTextBytes);
   }
 
-  void Content(int indent, const std::string& content) {
+  void Content(int indent, const std::string& label,
+               const std::string& content) {
     const std::string size = Plural(content.size(), "byte", "bytes");
     if (content.empty()) {
-      Line(indent, Label(kContent) + "0 bytes");
+      Line(indent, label + "0 bytes");
     } else if (LooksLikeText(content)) {
-      Line(indent, Label(kContent) + size + ", text: " + Short(content));
+      Line(indent, label + size + ", text: " + Short(content));
     } else if (!full_) {
       const bool cut = content.size() > kShownBinaryBytes;
-      Line(indent, Label(kContent) + size + ", binary: " +
+      Line(indent, label + size + ", binary: " +
                        HexBytes(std::string_view(content).substr(
                            0, kShownBinaryBytes)) +
                        (cut ? " ..." : ""));
     } else {
-      Line(indent, Label(kContent) + size + ", binary:");
+      Line(indent, label + size + ", binary:");
       for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
         char offset[24];
         std::snprintf(offset, sizeof offset, "%06zx  ", at);
@@ -142,51 +116,67 @@ class ShowPrinter {
   std::string out_;
 };
 
+// The singular fields of `record`, of `kind`, through the schema table.
+void ShowSingular(ShowPrinter* p, int indent, const MessageLite& record,
+                  const FieldDef& field) {
+  if (!field.access->has(record)) return;
+  switch (field.form) {
+    case FieldForm::kInt32:
+      p->Line(indent,
+              Label(field) + std::to_string(field.access->get_int(record)));
+      break;
+    case FieldForm::kEnum: {
+      const int value = field.access->get_int(record);
+      p->Line(indent, Label(field) + field.enum_def->name(value) + " (" +
+                          std::to_string(value) + ")");
+      break;
+    }
+    case FieldForm::kContent:
+      p->Content(indent, Label(field), field.access->get_string(record));
+      break;
+    default:
+      p->Line(indent,
+              Label(field) + p->Short(field.access->get_string(record)));
+      break;
+  }
+}
+
 std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
                      const std::string& display, bool full) {
   ShowPrinter p(full);
   p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
   if (blob.empty()) p.Line(0, "(no fields)");
-  if (info.has_config_version()) {
-    p.Line(0, Label(kConfigVersion) + std::to_string(info.config_version()));
-  }
-  if (info.has_config_name()) {
-    p.Line(0, Label(kConfigName) + p.Short(info.config_name()));
-  }
-  if (info.has_vendor_firmware_versions()) {
-    const FirmwareVersionList& list = info.vendor_firmware_versions();
-    p.Line(0, Label(kVendorFirmwareVersions) +
-                  Plural(list.versions_size(), "version", "versions"));
-    for (int i = 0; i < list.versions_size(); ++i) {
-      p.Line(1, std::string(kVersions->name) + "[" + std::to_string(i) +
-                    "]: " + p.Short(list.versions(i)));
+  for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
+    if (IsSingular(field)) {
+      ShowSingular(&p, 0, info, field);
+    } else if (field.form == FieldForm::kRecord) {
+      if (!info.has_vendor_firmware_versions()) continue;
+      const FirmwareVersionList& list = info.vendor_firmware_versions();
+      p.Line(0, Label(field) +
+                    Plural(list.versions_size(), "version", "versions"));
+      const char* versions =
+          FieldName(RecordKind::kFirmwareVersionList,
+                    FirmwareVersionList::kVersionsFieldNumber);
+      for (int i = 0; i < list.versions_size(); ++i) {
+        p.Line(1, std::string(versions) + "[" + std::to_string(i) +
+                      "]: " + p.Short(list.versions(i)));
+      }
+      p.UnknownFields(1, RecordKind::kFirmwareVersionList,
+                      list.unknown_fields());
+    } else if (info.config_files_size() > 0) {
+      p.Line(0,
+             Label(field) + Plural(info.config_files_size(), "file", "files"));
+      for (int i = 0; i < info.config_files_size(); ++i) {
+        const ConfigFile& file = info.config_files(i);
+        const bool empty = !file.has_name() && !file.has_content() &&
+                           file.unknown_fields().empty();
+        p.Line(1, ConfigFilePath(i) + ":" + (empty ? " (no fields)" : ""));
+        for (const FieldDef& file_field : FieldsOf(RecordKind::kConfigFile)) {
+          ShowSingular(&p, 2, file, file_field);
+        }
+        p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
+      }
     }
-    p.UnknownFields(1, RecordKind::kFirmwareVersionList, list.unknown_fields());
-  }
-  if (info.has_release_type()) {
-    p.Line(0,
-           Label(kReleaseType) +
-               wifi::FirmwareConfigInfo_ReleaseType_Name(info.release_type()) +
-               " (" + std::to_string(info.release_type()) + ")");
-  }
-  if (info.has_enabling_method()) {
-    p.Line(0, Label(kEnablingMethod) +
-                  wifi::FirmwareConfigInfo_EnablingMethod_Name(
-                      info.enabling_method()) +
-                  " (" + std::to_string(info.enabling_method()) + ")");
-  }
-  if (info.config_files_size() > 0) {
-    p.Line(0, Label(kConfigFiles) +
-                  Plural(info.config_files_size(), "file", "files"));
-  }
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    const ConfigFile& file = info.config_files(i);
-    const bool empty = !file.has_name() && !file.has_content() &&
-                       file.unknown_fields().empty();
-    p.Line(1, ConfigFilePath(i) + ":" + (empty ? " (no fields)" : ""));
-    if (file.has_name()) p.Line(2, Label(kName) + p.Short(file.name()));
-    if (file.has_content()) p.Content(2, file.content());
-    p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
   }
   p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
   return p.text();

@@ -235,30 +235,15 @@ class Differ {
       : a_display_(a_display), b_display_(b_display) {}
 
   void Compare(const FirmwareConfigInfo& a, const FirmwareConfigInfo& b) {
-    using Info = FirmwareConfigInfo;
-    const auto name = [](uint32_t number) {
-      return std::string(FieldName(RecordKind::kFirmwareConfigInfo, number));
-    };
-    Scalar(name(Info::kConfigVersionFieldNumber), a.has_config_version(),
-           b.has_config_version(), std::to_string(a.config_version()),
-           std::to_string(b.config_version()), a.config_version(),
-           b.config_version());
-    StringField(name(Info::kConfigNameFieldNumber), a.has_config_name(),
-                b.has_config_name(), a.config_name(), b.config_name());
-    VersionList(name(Info::kVendorFirmwareVersionsFieldNumber), a, b);
-    Scalar(name(Info::kReleaseTypeFieldNumber), a.has_release_type(),
-           b.has_release_type(),
-           wifi::FirmwareConfigInfo_ReleaseType_Name(a.release_type()),
-           wifi::FirmwareConfigInfo_ReleaseType_Name(b.release_type()),
-           wifi::FirmwareConfigInfo_ReleaseType_Name(a.release_type()),
-           wifi::FirmwareConfigInfo_ReleaseType_Name(b.release_type()));
-    Scalar(name(Info::kEnablingMethodFieldNumber), a.has_enabling_method(),
-           b.has_enabling_method(),
-           wifi::FirmwareConfigInfo_EnablingMethod_Name(a.enabling_method()),
-           wifi::FirmwareConfigInfo_EnablingMethod_Name(b.enabling_method()),
-           wifi::FirmwareConfigInfo_EnablingMethod_Name(a.enabling_method()),
-           wifi::FirmwareConfigInfo_EnablingMethod_Name(b.enabling_method()));
-    ConfigFiles(name(Info::kConfigFilesFieldNumber), a, b);
+    for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
+      if (IsSingular(field)) {
+        Singular(field.name, field, a, b);
+      } else if (field.form == FieldForm::kRecord) {
+        VersionList(field.name, a, b);
+      } else {
+        ConfigFiles(field.name, a, b);
+      }
+    }
     UnknownFields("", RecordKind::kFirmwareConfigInfo, a.unknown_fields(),
                   b.unknown_fields());
   }
@@ -276,24 +261,40 @@ class Differ {
                             std::move(entry), std::move(unified)});
   }
 
-  // A singular field shown as `a_text` / `b_text`, written to JSON as the
-  // values `a_json` / `b_json`.
-  template <typename Value>
-  void Scalar(const std::string& path, bool a_has, bool b_has,
-              const std::string& a_text, const std::string& b_text,
-              const Value& a_json, const Value& b_json) {
+  // A singular field, through the schema table.
+  void Singular(const std::string& path, const FieldDef& field,
+                const MessageLite& a, const MessageLite& b) {
+    const bool a_has = field.access->has(a);
+    const bool b_has = field.access->has(b);
+    if (field.form == FieldForm::kString || field.form == FieldForm::kContent) {
+      StringField(path, a_has, b_has, field.access->get_string(a),
+                  field.access->get_string(b));
+      return;
+    }
+    const int a_value = field.access->get_int(a);
+    const int b_value = field.access->get_int(b);
+    if (a_has && b_has && a_value == b_value) return;
+    const auto text = [&](int value) {
+      return field.form == FieldForm::kEnum ? field.enum_def->name(value)
+                                            : std::to_string(value);
+    };
+    const auto value = [&](int v) {
+      return field.form == FieldForm::kEnum
+                 ? ordered_json(field.enum_def->name(v))
+                 : ordered_json(v);
+    };
     ordered_json json;
     if (a_has && b_has) {
-      if (a_json == b_json) return;
-      json["from"] = a_json;
-      json["to"] = b_json;
-      Add(path, "changed", a_text + " -> " + b_text, std::move(json));
+      json["from"] = value(a_value);
+      json["to"] = value(b_value);
+      Add(path, "changed", text(a_value) + " -> " + text(b_value),
+          std::move(json));
     } else if (a_has) {
-      json["from"] = a_json;
-      Add(path, "removed", a_text, std::move(json));
+      json["from"] = value(a_value);
+      Add(path, "removed", text(a_value), std::move(json));
     } else if (b_has) {
-      json["to"] = b_json;
-      Add(path, "added", b_text, std::move(json));
+      json["to"] = value(b_value);
+      Add(path, "added", text(b_value), std::move(json));
     }
   }
 
@@ -465,6 +466,14 @@ class Differ {
   void CompareFile(const std::string& path, int a_index, const ConfigFile& a,
                    int b_index, const ConfigFile& b) {
     const std::string where = FilePath(path, b, b_index);
+    // The name matched; a content is compared as a file's content below,
+    // any other field as a field.
+    for (const FieldDef& field : FieldsOf(RecordKind::kConfigFile)) {
+      if (field.form != FieldForm::kContent &&
+          field.number != ConfigFile::kNameFieldNumber) {
+        Singular(where + "." + field.name, field, a, b);
+      }
+    }
     if (a.has_content() != b.has_content() || a.content() != b.content()) {
       ordered_json json;
       json["fromIndex"] = a_index;

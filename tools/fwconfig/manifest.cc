@@ -214,46 +214,7 @@ class ManifestReader {
 
   void Read(const json& document, FirmwareConfigInfo* info) {
     if (!document.is_object()) Fail("", "expected a JSON object");
-    ForEachMember(
-        document, "", RecordKind::kFirmwareConfigInfo,
-        [&](const Key& key, const json& value, const std::string& path) {
-          if (key.field == nullptr) {
-            *info->mutable_unknown_fields() =
-                UnknownFields(value, path, RecordKind::kFirmwareConfigInfo);
-            return;
-          }
-          switch (key.field->number) {
-            case FirmwareConfigInfo::kConfigVersionFieldNumber:
-              info->set_config_version(Int32(value, path));
-              break;
-            case FirmwareConfigInfo::kConfigNameFieldNumber:
-              info->set_config_name(String(value, path, key.form));
-              break;
-            case FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber:
-              ReadVersionList(value, path,
-                              info->mutable_vendor_firmware_versions());
-              break;
-            case FirmwareConfigInfo::kReleaseTypeFieldNumber:
-              info->set_release_type(EnumValue(
-                  value, path, wifi::FirmwareConfigInfo_ReleaseType_Parse,
-                  wifi::FirmwareConfigInfo_ReleaseType_IsValid,
-                  ReleaseTypeNames()));
-              break;
-            case FirmwareConfigInfo::kEnablingMethodFieldNumber:
-              info->set_enabling_method(EnumValue(
-                  value, path, wifi::FirmwareConfigInfo_EnablingMethod_Parse,
-                  wifi::FirmwareConfigInfo_EnablingMethod_IsValid,
-                  EnablingMethodNames()));
-              break;
-            case FirmwareConfigInfo::kConfigFilesFieldNumber:
-              if (!value.is_array()) Fail(path, "expected an array");
-              for (size_t i = 0; i < value.size(); ++i) {
-                ReadConfigFile(value[i], Element(path, i),
-                               info->add_config_files());
-              }
-              break;
-          }
-        });
+    ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
   }
 
  private:
@@ -297,37 +258,68 @@ class ManifestReader {
     }
   }
 
-  void ReadVersionList(const json& object, const std::string& path,
-                       FirmwareVersionList* list) {
+  // Fills `record`, of `kind`, from `object`: every singular field through
+  // the schema table, the nested record and the lists by their structure.
+  void ReadRecord(const json& object, const std::string& path, RecordKind kind,
+                  MessageLite* record) {
     ForEachMember(
-        object, path, RecordKind::kFirmwareVersionList,
+        object, path, kind,
         [&](const Key& key, const json& value, const std::string& member) {
           if (key.field == nullptr) {
-            *list->mutable_unknown_fields() =
-                UnknownFields(value, member, RecordKind::kFirmwareVersionList);
-            return;
-          }
-          if (!value.is_array()) Fail(member, "expected an array");
-          for (size_t i = 0; i < value.size(); ++i) {
-            list->add_versions(String(value[i], Element(member, i), key.form));
+            *MutableUnknownFields(kind, record) =
+                UnknownFields(value, member, kind);
+          } else if (IsSingular(*key.field)) {
+            ReadSingular(*key.field, key.form, value, member, record);
+          } else if (key.field->form == FieldForm::kRecord) {
+            ReadRecord(value, member, RecordKind::kFirmwareVersionList,
+                       static_cast<FirmwareConfigInfo*>(record)
+                           ->mutable_vendor_firmware_versions());
+          } else if (key.field->form == FieldForm::kRecordArray) {
+            if (!value.is_array()) Fail(member, "expected an array");
+            auto* info = static_cast<FirmwareConfigInfo*>(record);
+            for (size_t i = 0; i < value.size(); ++i) {
+              ReadRecord(value[i], Element(member, i), RecordKind::kConfigFile,
+                         info->add_config_files());
+            }
+          } else {
+            if (!value.is_array()) Fail(member, "expected an array");
+            auto* list = static_cast<FirmwareVersionList*>(record);
+            for (size_t i = 0; i < value.size(); ++i) {
+              list->add_versions(
+                  String(value[i], Element(member, i), key.form));
+            }
           }
         });
   }
 
-  void ReadConfigFile(const json& object, const std::string& path,
-                      ConfigFile* file) {
-    ForEachMember(
-        object, path, RecordKind::kConfigFile,
-        [&](const Key& key, const json& value, const std::string& member) {
-          if (key.field == nullptr) {
-            *file->mutable_unknown_fields() =
-                UnknownFields(value, member, RecordKind::kConfigFile);
-          } else if (key.field->number == ConfigFile::kNameFieldNumber) {
-            file->set_name(String(value, member, key.form));
-          } else {
-            file->set_content(String(value, member, key.form));
-          }
-        });
+  void ReadSingular(const FieldDef& field, Form form, const json& value,
+                    const std::string& path, MessageLite* record) {
+    switch (field.form) {
+      case FieldForm::kInt32:
+        field.access->set_int(record, Int32(value, path));
+        break;
+      case FieldForm::kEnum:
+        field.access->set_int(record, EnumValue(value, path, *field.enum_def));
+        break;
+      default:
+        field.access->set_string(record, String(value, path, form));
+        break;
+    }
+  }
+
+  static std::string* MutableUnknownFields(RecordKind kind,
+                                           MessageLite* record) {
+    switch (kind) {
+      case RecordKind::kFirmwareConfigInfo:
+        return static_cast<FirmwareConfigInfo*>(record)
+            ->mutable_unknown_fields();
+      case RecordKind::kFirmwareVersionList:
+        return static_cast<FirmwareVersionList*>(record)
+            ->mutable_unknown_fields();
+      case RecordKind::kConfigFile:
+        break;
+    }
+    return static_cast<ConfigFile*>(record)->mutable_unknown_fields();
   }
 
   std::string String(const json& value, const std::string& path, Form form) {
@@ -401,23 +393,21 @@ class ManifestReader {
   }
 
   // A value name, or its number, of a closed enumeration.
-  template <typename Enum>
-  Enum EnumValue(const json& value, const std::string& path,
-                 bool (*parse)(const std::string&, Enum*),
-                 bool (*is_valid)(int), const std::string& names) const {
-    Enum result{};
+  int EnumValue(const json& value, const std::string& path,
+                const EnumDef& enum_def) const {
+    int result = 0;
     if (value.is_string() &&
-        parse(value.get_ref<const std::string&>(), &result)) {
+        enum_def.parse(value.get_ref<const std::string&>(), &result)) {
       return result;
     }
     if (value.is_number_integer()) {
       const int64_t number = value.get<int64_t>();
       if (number >= 0 && number <= std::numeric_limits<int>::max() &&
-          is_valid(static_cast<int>(number))) {
-        return static_cast<Enum>(number);
+          enum_def.is_valid(static_cast<int>(number))) {
+        return static_cast<int>(number);
       }
     }
-    Fail(path, "expected one of " + names);
+    Fail(path, "expected one of " + EnumNames(enum_def));
   }
 
   // Wire-format fields that the record keeps, as given, as unknown fields;
@@ -453,8 +443,84 @@ void PutUnknownFields(ordered_json* object, const std::string& bytes) {
   if (!bytes.empty()) (*object)[kUnknownFieldsKey] = Base64Encode(bytes);
 }
 
-const char* InfoName(uint32_t number) {
-  return FieldName(RecordKind::kFirmwareConfigInfo, number);
+// The manifest object of `record`, of `kind`: the singular fields through
+// the schema table, in its order, then the nested record and the lists.
+ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
+                         ContentForm form) {
+  ordered_json object = ordered_json::object();
+  for (const FieldDef& field : FieldsOf(kind)) {
+    if (IsSingular(field)) {
+      if (!field.access->has(record)) continue;
+      switch (field.form) {
+        case FieldForm::kInt32:
+          object[field.name] = field.access->get_int(record);
+          break;
+        case FieldForm::kEnum:
+          object[field.name] =
+              field.enum_def->name(field.access->get_int(record));
+          break;
+        case FieldForm::kContent:
+          if (form == ContentForm::kFiles) {
+            // unpack writes each content to the file its config file names.
+            object[std::string(field.name) + kFileSuffix] =
+                static_cast<const ConfigFile&>(record).name();
+            break;
+          }
+          PutString(&object, field.name, field.access->get_string(record));
+          break;
+        default:
+          PutString(&object, field.name, field.access->get_string(record));
+          break;
+      }
+    } else if (field.form == FieldForm::kRecord) {
+      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
+      if (info.has_vendor_firmware_versions()) {
+        object[field.name] =
+            WriteRecord(info.vendor_firmware_versions(),
+                        RecordKind::kFirmwareVersionList, form);
+      }
+    } else if (field.form == FieldForm::kRecordArray) {
+      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
+      if (info.config_files_size() == 0) continue;
+      ordered_json files = ordered_json::array();
+      for (const ConfigFile& file : info.config_files()) {
+        files.push_back(WriteRecord(file, RecordKind::kConfigFile, form));
+      }
+      object[field.name] = std::move(files);
+    } else {
+      // All versions as text, or all in base64 when one is not UTF-8.
+      const auto& list = static_cast<const FirmwareVersionList&>(record);
+      if (list.versions_size() == 0) continue;
+      bool all_utf8 = true;
+      for (const std::string& version : list.versions()) {
+        all_utf8 = all_utf8 && IsUtf8(version);
+      }
+      ordered_json array = ordered_json::array();
+      for (const std::string& version : list.versions()) {
+        array.push_back(all_utf8 ? version : Base64Encode(version));
+      }
+      object[all_utf8 ? std::string(field.name)
+                      : std::string(field.name) + kBase64Suffix] =
+          std::move(array);
+    }
+  }
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      PutUnknownFields(
+          &object,
+          static_cast<const FirmwareConfigInfo&>(record).unknown_fields());
+      break;
+    case RecordKind::kFirmwareVersionList:
+      PutUnknownFields(
+          &object,
+          static_cast<const FirmwareVersionList&>(record).unknown_fields());
+      break;
+    case RecordKind::kConfigFile:
+      PutUnknownFields(&object,
+                       static_cast<const ConfigFile&>(record).unknown_fields());
+      break;
+  }
+  return object;
 }
 
 // Parses `text`; a number too large for a double is read as kHugeNumber.
@@ -509,68 +575,7 @@ void ReadManifest(const std::string& text, const std::string& display,
 }
 
 ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
-  ordered_json manifest = ordered_json::object();
-  if (info.has_config_version()) {
-    manifest[InfoName(FirmwareConfigInfo::kConfigVersionFieldNumber)] =
-        info.config_version();
-  }
-  if (info.has_config_name()) {
-    PutString(&manifest, InfoName(FirmwareConfigInfo::kConfigNameFieldNumber),
-              info.config_name());
-  }
-  if (info.has_vendor_firmware_versions()) {
-    const FirmwareVersionList& list = info.vendor_firmware_versions();
-    ordered_json versions = ordered_json::object();
-    if (list.versions_size() > 0) {
-      bool all_utf8 = true;
-      for (const std::string& version : list.versions()) {
-        all_utf8 = all_utf8 && IsUtf8(version);
-      }
-      ordered_json array = ordered_json::array();
-      for (const std::string& version : list.versions()) {
-        array.push_back(all_utf8 ? version : Base64Encode(version));
-      }
-      const std::string name =
-          FieldName(RecordKind::kFirmwareVersionList,
-                    FirmwareVersionList::kVersionsFieldNumber);
-      versions[all_utf8 ? name : name + kBase64Suffix] = std::move(array);
-    }
-    PutUnknownFields(&versions, list.unknown_fields());
-    manifest[InfoName(FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)] =
-        std::move(versions);
-  }
-  if (info.has_release_type()) {
-    manifest[InfoName(FirmwareConfigInfo::kReleaseTypeFieldNumber)] =
-        wifi::FirmwareConfigInfo_ReleaseType_Name(info.release_type());
-  }
-  if (info.has_enabling_method()) {
-    manifest[InfoName(FirmwareConfigInfo::kEnablingMethodFieldNumber)] =
-        wifi::FirmwareConfigInfo_EnablingMethod_Name(info.enabling_method());
-  }
-  if (info.config_files_size() > 0) {
-    const std::string name =
-        FieldName(RecordKind::kConfigFile, ConfigFile::kNameFieldNumber);
-    const std::string content =
-        FieldName(RecordKind::kConfigFile, ConfigFile::kContentFieldNumber);
-    ordered_json files = ordered_json::array();
-    for (const ConfigFile& file : info.config_files()) {
-      ordered_json entry = ordered_json::object();
-      if (file.has_name()) PutString(&entry, name, file.name());
-      if (file.has_content()) {
-        if (form == ContentForm::kFiles) {
-          entry[content + kFileSuffix] = file.name();
-        } else {
-          PutString(&entry, content, file.content());
-        }
-      }
-      PutUnknownFields(&entry, file.unknown_fields());
-      files.push_back(std::move(entry));
-    }
-    manifest[InfoName(FirmwareConfigInfo::kConfigFilesFieldNumber)] =
-        std::move(files);
-  }
-  PutUnknownFields(&manifest, info.unknown_fields());
-  return manifest;
+  return WriteRecord(info, RecordKind::kFirmwareConfigInfo, form);
 }
 
 std::string ManifestText(const ordered_json& manifest) {

@@ -14,37 +14,116 @@ constexpr RecordKind kInfo = RecordKind::kFirmwareConfigInfo;
 constexpr RecordKind kList = RecordKind::kFirmwareVersionList;
 constexpr RecordKind kFile = RecordKind::kConfigFile;
 
-// Grouped by record, each group in field-number order.
+// Accessors of a singular field of record type R, from its generated-style
+// members.
+template <typename R, typename V, bool (R::*kHas)() const, V (R::*kGet)() const,
+          void (R::*kSet)(V)>
+constexpr FieldAccess NumberField() {
+  return {
+      [](const MessageLite& m) { return (static_cast<const R&>(m).*kHas)(); },
+      [](const MessageLite& m) {
+        return static_cast<int>((static_cast<const R&>(m).*kGet)());
+      },
+      [](MessageLite* m, int v) {
+        (static_cast<R*>(m)->*kSet)(static_cast<V>(v));
+      },
+      nullptr,
+      nullptr,
+  };
+}
+
+template <typename R, bool (R::*kHas)() const,
+          const std::string& (R::*kGet)() const, std::string* (R::*kMutable)()>
+constexpr FieldAccess StringField() {
+  return {
+      [](const MessageLite& m) { return (static_cast<const R&>(m).*kHas)(); },
+      nullptr,
+      nullptr,
+      [](const MessageLite& m) -> const std::string& {
+        return (static_cast<const R&>(m).*kGet)();
+      },
+      [](MessageLite* m, std::string v) {
+        *(static_cast<R*>(m)->*kMutable)() = std::move(v);
+      },
+  };
+}
+
+template <typename E, const std::string& (*kName)(E),
+          bool (*kParse)(const std::string&, E*), bool (*kIsValid)(int),
+          int kCount>
+constexpr EnumDef Enumeration() {
+  return {
+      [](int v) -> const std::string& { return kName(static_cast<E>(v)); },
+      [](const std::string& name, int* v) {
+        E value{};
+        if (!kParse(name, &value)) return false;
+        *v = value;
+        return true;
+      },
+      kIsValid,
+      kCount,
+  };
+}
+
+using wifi::FirmwareConfigInfo_EnablingMethod;
+using wifi::FirmwareConfigInfo_ReleaseType;
+
+constexpr FieldAccess kConfigVersion =
+    NumberField<Info, int32_t, &Info::has_config_version, &Info::config_version,
+                &Info::set_config_version>();
+constexpr FieldAccess kConfigName =
+    StringField<Info, &Info::has_config_name, &Info::config_name,
+                &Info::mutable_config_name>();
+constexpr FieldAccess kReleaseType =
+    NumberField<Info, FirmwareConfigInfo_ReleaseType, &Info::has_release_type,
+                &Info::release_type, &Info::set_release_type>();
+constexpr FieldAccess kEnablingMethod =
+    NumberField<Info, FirmwareConfigInfo_EnablingMethod,
+                &Info::has_enabling_method, &Info::enabling_method,
+                &Info::set_enabling_method>();
+constexpr FieldAccess kName =
+    StringField<File, &File::has_name, &File::name, &File::mutable_name>();
+constexpr FieldAccess kContent =
+    StringField<File, &File::has_content, &File::content,
+                &File::mutable_content>();
+constexpr EnumDef kReleaseTypes =
+    Enumeration<FirmwareConfigInfo_ReleaseType,
+                wifi::FirmwareConfigInfo_ReleaseType_Name,
+                wifi::FirmwareConfigInfo_ReleaseType_Parse,
+                wifi::FirmwareConfigInfo_ReleaseType_IsValid,
+                wifi::FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE>();
+constexpr EnumDef kEnablingMethods = Enumeration<
+    FirmwareConfigInfo_EnablingMethod,
+    wifi::FirmwareConfigInfo_EnablingMethod_Name,
+    wifi::FirmwareConfigInfo_EnablingMethod_Parse,
+    wifi::FirmwareConfigInfo_EnablingMethod_IsValid,
+    wifi::FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE>();
+
+// Grouped by record, each group in field-number order: the order in which
+// the manifest, show and diff give them. A field is one row here; only a
+// new record or list needs code of its own elsewhere.
 constexpr FieldDef kFields[] = {
     {kInfo, Info::kConfigVersionFieldNumber, "configVersion", "config_version",
-     WireType::kVarint, FieldForm::kInt32},
+     WireType::kVarint, FieldForm::kInt32, &kConfigVersion, nullptr},
     {kInfo, Info::kConfigNameFieldNumber, "configName", "config_name",
-     WireType::kLen, FieldForm::kString},
+     WireType::kLen, FieldForm::kString, &kConfigName, nullptr},
     {kInfo, Info::kVendorFirmwareVersionsFieldNumber, "vendorFirmwareVersions",
-     "vendor_firmware_versions", WireType::kLen, FieldForm::kRecord},
+     "vendor_firmware_versions", WireType::kLen, FieldForm::kRecord, nullptr,
+     nullptr},
     {kInfo, Info::kReleaseTypeFieldNumber, "releaseType", "release_type",
-     WireType::kVarint, FieldForm::kEnum},
+     WireType::kVarint, FieldForm::kEnum, &kReleaseType, &kReleaseTypes},
     {kInfo, Info::kEnablingMethodFieldNumber, "enablingMethod",
-     "enabling_method", WireType::kVarint, FieldForm::kEnum},
+     "enabling_method", WireType::kVarint, FieldForm::kEnum, &kEnablingMethod,
+     &kEnablingMethods},
     {kInfo, Info::kConfigFilesFieldNumber, "configFiles", "config_files",
-     WireType::kLen, FieldForm::kRecordArray},
+     WireType::kLen, FieldForm::kRecordArray, nullptr, nullptr},
     {kList, List::kVersionsFieldNumber, "versions", "versions", WireType::kLen,
-     FieldForm::kStringArray},
+     FieldForm::kStringArray, nullptr, nullptr},
     {kFile, File::kNameFieldNumber, "name", "name", WireType::kLen,
-     FieldForm::kString},
+     FieldForm::kString, &kName, nullptr},
     {kFile, File::kContentFieldNumber, "content", "content", WireType::kLen,
-     FieldForm::kContent},
+     FieldForm::kContent, &kContent, nullptr},
 };
-
-template <typename Enum>
-std::string JoinNames(int count, const std::string& (*name)(Enum)) {
-  std::string out;
-  for (int value = 0; value < count; ++value) {
-    if (!out.empty()) out += ", ";
-    out += name(static_cast<Enum>(value));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -73,16 +152,13 @@ std::string ConfigFilePath(int index) {
          std::to_string(index) + "]";
 }
 
-std::string ReleaseTypeNames() {
-  return JoinNames<wifi::FirmwareConfigInfo_ReleaseType>(
-      wifi::FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE,
-      wifi::FirmwareConfigInfo_ReleaseType_Name);
-}
-
-std::string EnablingMethodNames() {
-  return JoinNames<wifi::FirmwareConfigInfo_EnablingMethod>(
-      wifi::FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE,
-      wifi::FirmwareConfigInfo_EnablingMethod_Name);
+std::string EnumNames(const EnumDef& enum_def) {
+  std::string out;
+  for (int value = 0; value < enum_def.count; ++value) {
+    if (!out.empty()) out += ", ";
+    out += enum_def.name(value);
+  }
+  return out;
 }
 
 }  // namespace fwconfig

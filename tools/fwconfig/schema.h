@@ -19,6 +19,7 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using wifi::ConfigFile;
 using wifi::FirmwareConfigInfo;
 using wifi::FirmwareVersionList;
+using MessageLite = ::google::protobuf::MessageLite;
 
 enum class RecordKind {
   kFirmwareConfigInfo,
@@ -37,6 +38,24 @@ enum class FieldForm {
   kStringArray,  // an array of kString
 };
 
+// An enumeration, through the library's own functions.
+struct EnumDef {
+  const std::string& (*name)(int value);  // empty for a value without one
+  bool (*parse)(const std::string& name, int* value);
+  bool (*is_valid)(int value);
+  int count;  // values 0 to count - 1
+};
+
+// Reads and writes one singular field of a record. Null for the nested
+// record and the two lists, which the tool walks itself.
+struct FieldAccess {
+  bool (*has)(const MessageLite& record);
+  int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
+  void (*set_int)(MessageLite* record, int value);
+  const std::string& (*get_string)(const MessageLite& record);  // strings
+  void (*set_string)(MessageLite* record, std::string value);
+};
+
 struct FieldDef {
   RecordKind record;
   uint32_t number;
@@ -44,7 +63,17 @@ struct FieldDef {
   const char* original;  // the schema's spelling, also accepted
   WireType wire_type;
   FieldForm form;
+  const FieldAccess* access;  // singular fields
+  const EnumDef* enum_def;    // kEnum
 };
+
+// True for a field that FieldAccess reads and writes.
+inline bool IsSingular(const FieldDef& field) {
+  return field.access != nullptr;
+}
+
+// "PRODUCT, OTA": the names of an enumeration's values, in value order.
+std::string EnumNames(const EnumDef& enum_def);
 
 // The field `number` of `record`, or null when the record has none.
 const FieldDef* FindField(RecordKind record, uint32_t number);
@@ -63,11 +92,6 @@ struct FieldRange {
   const FieldDef* end() const { return end_; }
 };
 FieldRange FieldsOf(RecordKind record);
-
-// "PRODUCT, OTA" and "UNSPECIFIED, RESET_MODEM, RESET_WIFI", from the
-// library's own name tables.
-std::string ReleaseTypeNames();
-std::string EnablingMethodNames();
 
 }  // namespace fwconfig
 
