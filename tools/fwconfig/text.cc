@@ -68,9 +68,11 @@ bool IsUtf8(std::string_view bytes) {
 
 bool LooksLikeText(std::string_view bytes) {
   if (!IsUtf8(bytes)) return false;
-  for (const char c : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto byte = static_cast<uint8_t>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) {
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f ||
+        IsC1Control(bytes.substr(i, 2))) {
       return false;
     }
   }

@@ -16,8 +16,8 @@ namespace fwconfig {
 // above U+10FFFF. Exactly what a JSON string can carry.
 bool IsUtf8(std::string_view bytes);
 
-// UTF-8 without control characters other than tab, line feed and carriage
-// return: shown as text rather than hex.
+// UTF-8 without control characters (C0, DEL or C1) other than tab, line feed
+// and carriage return: shown, and diffed, as text rather than hex.
 bool LooksLikeText(std::string_view bytes);
 
 // Standard alphabet, with padding.

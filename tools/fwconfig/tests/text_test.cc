@@ -61,7 +61,12 @@ TEST(Utf8Test, StrictForms) {
     EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
   }
   EXPECT_TRUE(LooksLikeText("line\n\tindented\r\n"));
+  EXPECT_TRUE(LooksLikeText("é"));
   EXPECT_FALSE(LooksLikeText(std::string("a\0", 2)));
+  EXPECT_FALSE(LooksLikeText("\x1b[2J"));
+  EXPECT_FALSE(
+      LooksLikeText("\xc2\x9b"
+                    "2J"));  // C1 CSI
 }
 
 TEST(Base64Test, BothAlphabetsPaddingOptional) {
