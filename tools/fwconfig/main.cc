@@ -108,7 +108,8 @@ pack writes always passes 'fwconfig check'.
 Guarantees: the blob is written to an unnamed temporary file (or, where the
 file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
 and SIGQUIT remove) and linked into place in one step, so a failure or a
-signal never leaves a partial blob or a temporary file; an existing BLOB
+signal never leaves a partial blob or a temporary file (SIGKILL, which no
+program can catch, can leave a named temporary file); an existing BLOB
 stays unless --force, and BLOB may not be the manifest or one of its content
 files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
 configuration can hold, is read or written.
@@ -175,7 +176,10 @@ all are written are they given their names, with those signals held back.
 On any failure DIR is as it was before: a new DIR does not appear (it is
 built under a temporary name beside DIR and renamed into place), and an
 existing DIR keeps its old files, those that --force would have replaced
-included. Files in DIR that the blob does not name are left alone.
+included. Files in DIR that the blob does not name are left alone. Only
+SIGKILL, which no program can catch, can still leave a temporary name
+behind: during that last naming step, or while named temporaries are
+written.
 
 Exit status: 0 on success, 1 when the blob is bad or cannot be read, a file
 cannot be written, or a name is refused, 2 on bad usage.
