@@ -808,7 +808,24 @@ group_atomic() {
       if [[ ! -e kill/dir ]] || cmp -s kill/dir/huge m/huge.bin; then pass; else fail "SIG$signal after ${delay}s: partial unpack"; fi
     done
   done
-  rm -f m/huge.bin huge.bin
+  # The same with named temporaries: few descriptors make unpack name most
+  # files early, and the signal handlers must remove those names.
+  head -c 2000000 /dev/zero >m/two-mb.bin
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' $i; done)" >m/named.json
+  expect "named: pack" 0 pack m/named.json -o named.bin
+  for signal in TERM INT HUP; do
+    for delay in 0.1 0.4; do
+      rm -rf kill/*
+      (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack named.bin -d kill/dir) 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "named, SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*' | head -3)"; fi
+      if [[ ! -e kill/dir ]] || [[ -f kill/dir/manifest.json ]]; then pass; else fail "named, SIG$signal after ${delay}s: partial unpack"; fi
+    done
+  done
+  rm -f m/huge.bin huge.bin m/two-mb.bin named.bin
 }
 
 # ------------------------------------- pack and check agree on the bytes --
