@@ -218,9 +218,13 @@ int Pack(const PackOptions& options) {
       }
     }
   }
-  // Such a blob is valid, but whoever unpacks it will be refused.
+  // Such a blob is valid, but whoever unpacks it will be refused, or get
+  // fewer files than it names on some file systems.
   for (const NameProblem& problem : UnpackNameProblems(info, "")) {
     Warn(display + ": " + problem.path + ": warning: " + problem.reason);
+  }
+  for (const NameProblem& warning : PortabilityWarnings(info)) {
+    Warn(display + ": " + warning.path + ": warning: " + warning.reason);
   }
   std::string blob;
   if (!info.SerializeToString(&blob)) {

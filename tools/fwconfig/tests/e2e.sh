@@ -1031,6 +1031,7 @@ EOF
   long_name=$(printf 'd%.0s/' $(seq 1 2600))x
   printf '{"configFiles": [{"name": "Readme.txt", "content": "1"}, {"name": "README.TXT", "content": "2"}, {"name": "caf\\u00e9", "content": "3"}, {"name": "cafe\\u0301", "content": "4"}, {"name": "%s", "content": "5"}]}' "$long_name" >m/clash.json
   pack_ok "clash" m/clash.json clash.bin
+  err_has "clash: pack warns" "m/clash.json: configFiles[1]: warning: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case"
   expect "clash: check" 0 check clash.bin
   out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
   local nfd nfc
