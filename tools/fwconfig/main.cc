@@ -102,8 +102,12 @@ whole wire-format fields that the protobuf runtime keeps, byte for byte, as
 unknown fields there: a field the record stores, bytes the runtime would not
 parse (such as groups nested too deep) or would encode otherwise (such as an
 overlong key) are refused. pack parses the blob it built before writing it,
-and refuses one that would not read back as the same bytes, so a blob that
-pack writes always passes 'fwconfig check'.
+and refuses one that would not read back as the same bytes, so 'fwconfig
+check' never rejects a blob that pack writes.
+
+pack warns on standard error, and still writes the blob, about config file
+names that 'fwconfig unpack' would refuse and names that clash on other file
+systems (see 'fwconfig check --help').
 
 Guarantees: the blob is written to an unnamed temporary file (or, where the
 file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
