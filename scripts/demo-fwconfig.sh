@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs fwconfig on the example manifest the way a person preparing a device
-# configuration would: pack it into a blob, show the blob, check it, unpack
-# it, pack the unpacked manifest again and compare the two blobs byte for
-# byte.
+# configuration would: pack it into a blob, show the blob, list and check it,
+# unpack it, pack the unpacked manifest again, diff the two blobs and compare
+# them byte for byte.
 #
 #   scripts/demo-fwconfig.sh FWCONFIG [WORKDIR]
 #
@@ -42,9 +42,11 @@ step() {
 step --version
 step pack "$manifest" -o example.bin
 step show example.bin
+step list -l example.bin
 step check example.bin
 step unpack example.bin -d unpacked --verbose
 step pack unpacked/manifest.json -o repacked.bin
+step diff example.bin repacked.bin
 echo
 echo "\$ cmp example.bin repacked.bin"
 cmp example.bin repacked.bin

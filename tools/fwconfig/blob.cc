@@ -39,15 +39,65 @@ std::string PaddingNote(std::string_view tail) {
   return "";
 }
 
+// How many records deep a record of `kind` sits in a blob.
+int DepthOf(RecordKind kind) {
+  return kind == RecordKind::kFirmwareConfigInfo ? 0 : 1;
+}
+
+// A field the record knows, kept as unknown all the same: the library
+// judged its value (an enumeration's) out of range.
+bool IsRefusedValue(RecordKind kind, const WireField& field) {
+  const FieldDef* known = FindField(kind, field.number);
+  return known != nullptr && known->wire_type == field.type;
+}
+
+// `bytes` as the unknown fields of a record of `kind`, in its place in a
+// blob, written and parsed back: what the parse kept there as unknown
+// fields, or false when it fails.
+bool KeptAsUnknown(RecordKind kind, const std::string& bytes,
+                   std::string* kept) {
+  FirmwareConfigInfo info;
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      *info.mutable_unknown_fields() = bytes;
+      break;
+    case RecordKind::kFirmwareVersionList:
+      *info.mutable_vendor_firmware_versions()->mutable_unknown_fields() =
+          bytes;
+      break;
+    case RecordKind::kConfigFile:
+      *info.add_config_files()->mutable_unknown_fields() = bytes;
+      break;
+  }
+  std::string blob;
+  FirmwareConfigInfo back;
+  if (!info.SerializeToString(&blob) || !back.ParseFromString(blob)) {
+    return false;
+  }
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      *kept = back.unknown_fields();
+      break;
+    case RecordKind::kFirmwareVersionList:
+      *kept = back.vendor_firmware_versions().unknown_fields();
+      break;
+    case RecordKind::kConfigFile:
+      if (back.config_files_size() != 1) return false;
+      *kept = back.config_files(0).unknown_fields();
+      break;
+  }
+  return true;
+}
+
 void AddUnknownFields(RecordKind kind, const std::string& where,
                       const std::string& bytes,
                       std::vector<std::string>* findings) {
-  WireReader reader(bytes);
+  WireReader reader(bytes, DepthOf(kind));
   WireField field;
   while (reader.Next(&field)) {
     const char* known = FieldName(kind, field.number);
     const std::string number = std::to_string(field.number);
-    if (IsOutOfRangeEnum(kind, field)) {
+    if (IsRefusedValue(kind, field)) {
       findings->push_back(where + known + ": value " +
                           std::to_string(static_cast<int64_t>(field.varint)) +
                           " is out of range, kept as an unknown field");
@@ -66,14 +116,78 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
   }
 }
 
+// Why `bytes` are no blob: what they look like instead, when that is clear,
+// or `reason`.
+std::string NotABlob(std::string_view bytes, const std::string& reason) {
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos &&
+      (bytes[first] == '{' || bytes[first] == '[')) {
+    return "this looks like a JSON manifest; did you mean `fwconfig pack`?";
+  }
+  return "not a valid configuration: " + reason;
+}
+
+// Walks the top-level fields as they arrive. A field cut short by the end
+// of what is read so far may still be completed; any other stop is final,
+// since the bytes before it already decide the parse.
+class BlobPrefixCheck final : public PrefixCheck {
+ public:
+  std::string Problem(std::string_view prefix) override {
+    // A group still open is walked again from its start: looking only at
+    // each doubling keeps the whole read linear.
+    if (prefix.size() < next_look_) return "";
+    next_look_ = 2 * prefix.size();
+    WireReader reader(prefix.substr(complete_));
+    WireField field;
+    while (reader.Next(&field)) {
+    }
+    if (reader.stop() == WireStop::kEnd ||
+        reader.stop() == WireStop::kTruncated) {
+      complete_ += reader.offset();
+      return "";
+    }
+    // A zero or end-group key ends the record early: let the parse and
+    // DescribeParseFailure tell trailing garbage from the rest, once a
+    // little more than the key has been seen.
+    const size_t at = complete_ + reader.offset();
+    if (prefix.size() - at < kTailLookahead) return "";
+    return NotABlob(prefix, std::string(DescribeStop(reader.stop())) + " at " +
+                                At(at) +
+                                (at == 0 ? "" : " (the rest was not read)"));
+  }
+
+ private:
+  // How many bytes past a final stop are read before giving up on a
+  // stream: enough for a message about padding to have its evidence.
+  static constexpr size_t kTailLookahead = 1 << 16;
+  size_t complete_ = 0;   // bytes of whole top-level fields
+  size_t next_look_ = 0;  // prefix size at which to look again
+};
+
 }  // namespace
+
+std::string ReadBlob(const std::string& path) {
+  BlobPrefixCheck check;
+  return ReadInput(path, kMaxBlobBytes,
+                   "2 GiB, the most a configuration can hold", &check);
+}
+
+std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
+  if (info->ParseFromString(blob)) return "";
+  return NotABlob(blob, DescribeParseFailure(blob));
+}
 
 void ParseBlob(const std::string& blob, const std::string& display,
                FirmwareConfigInfo* info) {
-  if (!info->ParseFromString(blob)) {
-    throw Error(display +
-                ": not a valid configuration: " + DescribeParseFailure(blob));
+  if (std::string problem = ParseProblem(blob, info); !problem.empty()) {
+    throw Error(display + ": " + problem);
   }
+}
+
+bool LooksLikeBlob(const std::string& bytes) {
+  FirmwareConfigInfo info;
+  return !bytes.empty() && !LooksLikeText(bytes.substr(0, 64)) &&
+         info.ParseFromString(bytes);
 }
 
 std::string DescribeParseFailure(const std::string& blob) {
@@ -85,13 +199,13 @@ std::string DescribeParseFailure(const std::string& blob) {
     std::string where;
     if (field.number ==
         FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber) {
-      where = "vendorFirmwareVersions";
+      where = FieldName(RecordKind::kFirmwareConfigInfo, field.number);
     } else if (field.number == FirmwareConfigInfo::kConfigFilesFieldNumber) {
-      where = "configFiles[" + std::to_string(file_index++) + "]";
+      where = ConfigFilePath(file_index++);
     } else {
       continue;
     }
-    WireReader inner(field.value);
+    WireReader inner(field.value, /*depth=*/1);
     WireField inner_field;
     while (inner.Next(&inner_field)) {
     }
@@ -123,6 +237,56 @@ std::string DescribeParseFailure(const std::string& blob) {
   return std::string(DescribeStop(reader.stop())) + " at " + At(offset);
 }
 
+std::string CanonicalFormProblem(const std::string& blob) {
+  FirmwareConfigInfo info;
+  if (!info.ParseFromString(blob)) {
+    return "the protobuf runtime does not parse it: " +
+           DescribeParseFailure(blob);
+  }
+  const std::string repacked = info.SerializeAsString();
+  if (repacked == blob) return "";
+  size_t first = 0;
+  while (first < repacked.size() && first < blob.size() &&
+         repacked[first] == blob[first]) {
+    ++first;
+  }
+  return "not in canonical form: fields out of order, repeated or not "
+         "minimally encoded, so a repack differs from " +
+         At(first) + " on";
+}
+
+std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
+  std::string kept;
+  if (KeptAsUnknown(kind, bytes, &kept) && kept == bytes) return "";
+  // Not kept as given: find the first field that the records treat
+  // otherwise, for a message that points at it.
+  WireReader reader(bytes, DepthOf(kind));
+  WireField field;
+  while (reader.Next(&field)) {
+    const std::string one(
+        bytes.substr(field.offset, reader.offset() - field.offset));
+    const std::string at = "field " + std::to_string(field.number) + " (" +
+                           WireTypeName(field.type) + ") at " +
+                           At(field.offset);
+    if (!KeptAsUnknown(kind, one, &kept)) {
+      return at + " is not parsed back by the protobuf runtime";
+    }
+    if (kept.empty()) {
+      return at + " is no unknown field; set " + FieldName(kind, field.number) +
+             " instead";
+    }
+    if (kept != one) {
+      return at + " would be parsed back as other bytes (" + HexBytes(kept) +
+             "): not minimally encoded";
+    }
+  }
+  if (reader.stop() != WireStop::kEnd) {
+    return std::string("expected whole wire-format fields, found ") +
+           DescribeStop(reader.stop()) + " at " + At(reader.offset());
+  }
+  return "the protobuf runtime does not parse these bytes back as they are";
+}
+
 std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
                                      const std::string& blob) {
   std::vector<std::string> findings;
@@ -136,25 +300,19 @@ std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
   }
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string where = "configFiles[" + std::to_string(i) + "]: ";
+    const std::string where = ConfigFilePath(i) + ": ";
     AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
                      &findings);
     if (!file.has_content()) findings.push_back(where + "has no content");
   }
-  for (std::string& problem : UnpackNameProblems(info, "manifest.json")) {
-    findings.push_back(std::move(problem));
+  for (const NameProblem& problem : UnpackNameProblems(info, "manifest.json")) {
+    findings.push_back(problem.path + ": " + problem.reason);
   }
-  const std::string repacked = info.SerializeAsString();
-  if (repacked != blob) {
-    size_t first = 0;
-    while (first < repacked.size() && first < blob.size() &&
-           repacked[first] == blob[first]) {
-      ++first;
-    }
-    findings.push_back(
-        "not in canonical form: fields out of order, repeated or not "
-        "minimally encoded, so a repack differs from " +
-        At(first) + " on");
+  for (const NameProblem& warning : PortabilityWarnings(info)) {
+    findings.push_back(warning.path + ": " + warning.reason);
+  }
+  if (std::string problem = CanonicalFormProblem(blob); !problem.empty()) {
+    findings.push_back(std::move(problem));
   }
   return findings;
 }
@@ -170,7 +328,7 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
     case WireType::kVarint:
       out += ": " + HexBytes(field.value) +
              " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
-      if (IsOutOfRangeEnum(kind, field)) out += ", out of range";
+      if (IsRefusedValue(kind, field)) out += ", out of range";
       return out;
     case WireType::kFixed32: {
       uint32_t value = 0;

@@ -7,25 +7,50 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "schema.h"
 
 namespace fwconfig {
 
-// Parses all of `blob` into *info, which must be empty. Throws Error
-// "<display>: not a valid configuration: <reason>" when the runtime refuses
-// it.
+// Reads a blob ('-' for standard input) up to the 2 GiB a configuration
+// can hold, refusing it as soon as its top-level fields stop being fields
+// (so /dev/zero fails at its first byte). Throws Error.
+std::string ReadBlob(const std::string& path);
+
+// Parses all of `blob` into *info, which must be empty. Returns the empty
+// string, or why the runtime refuses it: "not a valid configuration:
+// <reason>", or what the bytes look like instead (a JSON manifest).
+std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info);
+
+// As ParseProblem, but throws Error "<display>: <problem>".
 void ParseBlob(const std::string& blob, const std::string& display,
                FirmwareConfigInfo* info);
+
+// True for bytes that are no text and parse as a configuration: what pack
+// was given when it meant show.
+bool LooksLikeBlob(const std::string& bytes);
 
 // Why the runtime refuses `blob`, located by a walk of its fields: where the
 // bytes stop being fields, whether they are cut short, or whether a valid
 // configuration is followed by trailing garbage.
 std::string DescribeParseFailure(const std::string& blob);
 
+// Why a parse and write of `blob` would not give back the same bytes, or
+// the empty string when it would: the one test of canonical form, which
+// `pack` applies to what it writes and `check` reports.
+std::string CanonicalFormProblem(const std::string& blob);
+
+// Why `bytes` cannot be the unknown-field bytes of a record of `kind` (in
+// the place such a record has in a blob: the top level, the version list, a
+// config file), or the empty string when the library parses them back to
+// exactly these unknown fields and nothing else. Asks the records: a blob
+// holding the bytes there is written, parsed and compared.
+std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes);
+
 // One line per unusual thing in a blob that parsed into `info`: unknown
 // fields, out-of-range enumeration values, config files without a name or
-// content, duplicate names, names that unpack refuses, and an encoding that
-// a repack would not reproduce.
+// content, duplicate names, names that unpack refuses or that clash on other
+// file systems, and an encoding that a repack would not reproduce.
 std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
                                      const std::string& blob);
 

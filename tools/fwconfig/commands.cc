@@ -1,11 +1,14 @@
-// commands.cc: pack, show, unpack and check.
+// commands.cc: pack, show, list, unpack and check.
 
 #include "commands.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
+#include <vector>
 
 #include "blob.h"
 #include "error.h"
@@ -22,19 +25,23 @@ constexpr size_t kShownTextBytes = 64;
 constexpr size_t kShownBinaryBytes = 16;
 constexpr size_t kHexDumpWidth = 16;
 
+// The largest manifest read: base64 makes 2 GiB of content 2.7 GiB of text.
+constexpr size_t kMaxManifestBytes = size_t{3} << 30;
+constexpr char kMaxManifestText[] =
+    "3 GiB, more than a manifest of the largest configuration needs";
+
 void Warn(const std::string& message) {
-  std::cerr << "fwconfig: warning: " << message << '\n';
+  std::cerr << "fwconfig: " << message << '\n';
 }
 
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
-void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
-                        const std::string& display) {
-  if (info.SerializeAsString() != blob) {
+void WarnIfNotCanonical(const std::string& blob, const std::string& display) {
+  if (!CanonicalFormProblem(blob).empty()) {
     Warn(display +
-         " is not in canonical form; packing its manifest gives other bytes "
-         "with the same content");
+         ": warning: not in canonical form; packing its manifest gives other "
+         "bytes with the same content");
   }
 }
 
@@ -42,6 +49,10 @@ std::string Directory(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Label(const FieldDef& field) {
+  return std::string(field.name) + ": ";
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {
@@ -64,20 +75,21 @@ class ShowPrinter {
     return Quote(bytes, full_ ? 0 : kShownTextBytes);
   }
 
-  void Content(int indent, const std::string& content) {
+  void Content(int indent, const std::string& label,
+               const std::string& content) {
     const std::string size = Plural(content.size(), "byte", "bytes");
     if (content.empty()) {
-      Line(indent, "content: 0 bytes");
+      Line(indent, label + "0 bytes");
     } else if (LooksLikeText(content)) {
-      Line(indent, "content: " + size + ", text: " + Short(content));
+      Line(indent, label + size + ", text: " + Short(content));
     } else if (!full_) {
       const bool cut = content.size() > kShownBinaryBytes;
-      Line(indent, "content: " + size + ", binary: " +
+      Line(indent, label + size + ", binary: " +
                        HexBytes(std::string_view(content).substr(
                            0, kShownBinaryBytes)) +
                        (cut ? " ..." : ""));
     } else {
-      Line(indent, "content: " + size + ", binary:");
+      Line(indent, label + size + ", binary:");
       for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
         char offset[24];
         std::snprintf(offset, sizeof offset, "%06zx  ", at);
@@ -104,52 +116,67 @@ class ShowPrinter {
   std::string out_;
 };
 
+// The singular fields of `record`, of `kind`, through the schema table.
+void ShowSingular(ShowPrinter* p, int indent, const MessageLite& record,
+                  const FieldDef& field) {
+  if (!field.access->has(record)) return;
+  switch (field.form) {
+    case FieldForm::kInt32:
+      p->Line(indent,
+              Label(field) + std::to_string(field.access->get_int(record)));
+      break;
+    case FieldForm::kEnum: {
+      const int value = field.access->get_int(record);
+      p->Line(indent, Label(field) + field.enum_def->name(value) + " (" +
+                          std::to_string(value) + ")");
+      break;
+    }
+    case FieldForm::kContent:
+      p->Content(indent, Label(field), field.access->get_string(record));
+      break;
+    default:
+      p->Line(indent,
+              Label(field) + p->Short(field.access->get_string(record)));
+      break;
+  }
+}
+
 std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
                      const std::string& display, bool full) {
   ShowPrinter p(full);
   p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
   if (blob.empty()) p.Line(0, "(no fields)");
-  if (info.has_config_version()) {
-    p.Line(0, "configVersion: " + std::to_string(info.config_version()));
-  }
-  if (info.has_config_name()) {
-    p.Line(0, "configName: " + p.Short(info.config_name()));
-  }
-  if (info.has_vendor_firmware_versions()) {
-    const FirmwareVersionList& list = info.vendor_firmware_versions();
-    p.Line(0, "vendorFirmwareVersions: " +
-                  Plural(list.versions_size(), "version", "versions"));
-    for (int i = 0; i < list.versions_size(); ++i) {
-      p.Line(1, "versions[" + std::to_string(i) +
-                    "]: " + p.Short(list.versions(i)));
+  for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
+    if (IsSingular(field)) {
+      ShowSingular(&p, 0, info, field);
+    } else if (field.form == FieldForm::kRecord) {
+      if (!info.has_vendor_firmware_versions()) continue;
+      const FirmwareVersionList& list = info.vendor_firmware_versions();
+      p.Line(0, Label(field) +
+                    Plural(list.versions_size(), "version", "versions"));
+      const char* versions =
+          FieldName(RecordKind::kFirmwareVersionList,
+                    FirmwareVersionList::kVersionsFieldNumber);
+      for (int i = 0; i < list.versions_size(); ++i) {
+        p.Line(1, std::string(versions) + "[" + std::to_string(i) +
+                      "]: " + p.Short(list.versions(i)));
+      }
+      p.UnknownFields(1, RecordKind::kFirmwareVersionList,
+                      list.unknown_fields());
+    } else if (info.config_files_size() > 0) {
+      p.Line(0,
+             Label(field) + Plural(info.config_files_size(), "file", "files"));
+      for (int i = 0; i < info.config_files_size(); ++i) {
+        const ConfigFile& file = info.config_files(i);
+        const bool empty = !file.has_name() && !file.has_content() &&
+                           file.unknown_fields().empty();
+        p.Line(1, ConfigFilePath(i) + ":" + (empty ? " (no fields)" : ""));
+        for (const FieldDef& file_field : FieldsOf(RecordKind::kConfigFile)) {
+          ShowSingular(&p, 2, file, file_field);
+        }
+        p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
+      }
     }
-    p.UnknownFields(1, RecordKind::kFirmwareVersionList, list.unknown_fields());
-  }
-  if (info.has_release_type()) {
-    p.Line(0,
-           "releaseType: " +
-               wifi::FirmwareConfigInfo_ReleaseType_Name(info.release_type()) +
-               " (" + std::to_string(info.release_type()) + ")");
-  }
-  if (info.has_enabling_method()) {
-    p.Line(0, "enablingMethod: " +
-                  wifi::FirmwareConfigInfo_EnablingMethod_Name(
-                      info.enabling_method()) +
-                  " (" + std::to_string(info.enabling_method()) + ")");
-  }
-  if (info.config_files_size() > 0) {
-    p.Line(0,
-           "configFiles: " + Plural(info.config_files_size(), "file", "files"));
-  }
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    const ConfigFile& file = info.config_files(i);
-    const bool empty = !file.has_name() && !file.has_content() &&
-                       file.unknown_fields().empty();
-    p.Line(1, "configFiles[" + std::to_string(i) +
-                  "]:" + (empty ? " (no fields)" : ""));
-    if (file.has_name()) p.Line(2, "name: " + p.Short(file.name()));
-    if (file.has_content()) p.Content(2, file.content());
-    p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
   }
   p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
   return p.text();
@@ -160,23 +187,55 @@ std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
 int Pack(const PackOptions& options) {
   if (options.output == "-" && isatty(STDOUT_FILENO) && !options.force) {
     throw Error(
-        "refusing to write a binary blob to a terminal (use -o FILE, or "
-        "--force)");
+        "<stdout>: refusing to write a binary blob to a terminal (use -o "
+        "FILE, or --force)");
   }
   CheckOutputFree(options.output, options.force);
-  const std::string text = ReadInput(options.manifest);
-  const std::string base_dir =
-      options.manifest == "-" ? "" : Directory(options.manifest);
+  const std::string display = DisplayInput(options.manifest);
+  const std::string text =
+      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText);
+  // Content files are named from the manifest's directory, the current one
+  // for standard input, and may not leave it unless --root widens it.
+  const std::string start =
+      options.manifest == "-" ? "." : Directory(options.manifest);
+  const ContentRoot root(options.root.empty() ? start : options.root, start);
   FirmwareConfigInfo info;
-  ReadManifest(text, DisplayInput(options.manifest), base_dir, &info);
-  // Such a blob is valid, but whoever unpacks it will be refused.
-  for (const std::string& problem : UnpackNameProblems(info, "")) {
-    Warn(problem);
+  std::vector<FileId> inputs;
+  ReadManifest(text, display, root, &info, &inputs);
+  FileId output;
+  if (options.output != "-" &&
+      IdentifyPath(options.output, /*follow=*/false, &output)) {
+    FileId manifest;
+    if (options.manifest != "-" &&
+        IdentifyPath(options.manifest, /*follow=*/true, &manifest)) {
+      inputs.push_back(manifest);
+    }
+    for (const FileId& input : inputs) {
+      if (input == output) {
+        throw Error(DisplayOutput(options.output) +
+                    ": refusing to replace an input of " + display +
+                    " (the manifest or one of its content files)");
+      }
+    }
+  }
+  // Such a blob is valid, but whoever unpacks it will be refused, or get
+  // fewer files than it names on some file systems.
+  for (const NameProblem& problem : UnpackNameProblems(info, "")) {
+    Warn(display + ": " + problem.path + ": warning: " + problem.reason);
+  }
+  for (const NameProblem& warning : PortabilityWarnings(info)) {
+    Warn(display + ": " + warning.path + ": warning: " + warning.reason);
   }
   std::string blob;
   if (!info.SerializeToString(&blob)) {
-    throw Error(DisplayInput(options.manifest) +
+    throw Error(display +
                 ": the configuration is too large to encode (2 GiB at most)");
+  }
+  // What is written is what a reader gets back: the same check as `check`.
+  if (const std::string problem = CanonicalFormProblem(blob);
+      !problem.empty()) {
+    throw Error(display +
+                ": the blob would not read back as written: " + problem);
   }
   WriteOutput(options.output, blob, options.force);
   return kExitOk;
@@ -184,67 +243,156 @@ int Pack(const PackOptions& options) {
 
 int Show(const ShowOptions& options) {
   const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadInput(options.blob);
+  const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   if (options.json) {
-    WriteOutput("-", ManifestText(WriteManifest(info, ContentForm::kInline)),
-                /*force=*/true);
-    WarnIfNotCanonical(info, blob, display);
+    WriteStdout(ManifestText(WriteManifest(info, ContentForm::kInline)));
+    WarnIfNotCanonical(blob, display);
   } else {
-    WriteOutput("-", ShowText(info, blob, display, options.full),
-                /*force=*/true);
+    WriteStdout(ShowText(info, blob, display, options.full));
   }
   return kExitOk;
 }
 
-int Unpack(const UnpackOptions& options) {
+int List(const ListOptions& options) {
   const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadInput(options.blob);
+  const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
+  std::string out;
+  for (const ConfigFile& file : info.config_files()) {
+    if (options.long_format) {
+      char line[64];
+      const char* kind = !file.has_content()             ? "none"
+                         : LooksLikeText(file.content()) ? "text"
+                                                         : "binary";
+      if (file.has_content()) {
+        std::snprintf(line, sizeof line, "%12zu %-6s ", file.content().size(),
+                      kind);
+      } else {
+        std::snprintf(line, sizeof line, "%12s %-6s ", "-", kind);
+      }
+      out += line;
+    }
+    out += (file.has_name() ? Printable(file.name()) : "(no name)") + "\n";
+  }
+  WriteStdout(out);
+  return kExitOk;
+}
 
-  // Every name is judged before anything is written, so a refused blob
-  // leaves the directory as it was.
-  const std::vector<std::string> problems =
-      UnpackNameProblems(info, options.manifest_name);
+namespace {
+
+// The config files `names` select, one each: a name that is missing or
+// used more than once is refused, naming it.
+std::vector<int> Select(const FirmwareConfigInfo& info,
+                        const std::vector<std::string>& names,
+                        const std::string& display) {
+  std::unordered_map<std::string, std::vector<int>> by_name;
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    if (info.config_files(i).has_name()) {
+      by_name[info.config_files(i).name()].push_back(i);
+    }
+  }
+  std::vector<int> selected;
+  for (const std::string& name : names) {
+    const auto it = by_name.find(name);
+    if (it == by_name.end()) {
+      throw Error(display + ": " + Quote(name) + ": no such config file");
+    }
+    if (it->second.size() > 1) {
+      throw Error(display + ": " + Quote(name) + ": used by " +
+                  ConfigFilePath(it->second[0]) + " and " +
+                  ConfigFilePath(it->second[1]) + "; cannot tell which");
+    }
+    const int index = it->second.front();
+    if (std::find(selected.begin(), selected.end(), index) == selected.end()) {
+      selected.push_back(index);
+    }
+    if (!info.config_files(index).has_content()) {
+      throw Error(display + ": " + ConfigFilePath(index) + ": " + Quote(name) +
+                  " has no content");
+    }
+  }
+  return selected;
+}
+
+}  // namespace
+
+int Unpack(const UnpackOptions& options) {
+  const std::string display = DisplayInput(options.blob);
+  if (options.to_stdout && isatty(STDOUT_FILENO) && !options.force) {
+    throw Error(
+        "<stdout>: refusing to write a config file to a terminal (use "
+        "--force)");
+  }
+  const std::string blob = ReadBlob(options.blob);
+  FirmwareConfigInfo info;
+  ParseBlob(blob, display, &info);
+  std::vector<int> selected;
+  if (!options.names.empty()) selected = Select(info, options.names, display);
+  if (options.to_stdout) {
+    WriteStdout(info.config_files(selected.front()).content());
+    return kExitOk;
+  }
+  if (options.names.empty()) {
+    for (int i = 0; i < info.config_files_size(); ++i) {
+      if (info.config_files(i).has_content()) selected.push_back(i);
+    }
+  }
+  // Only a whole blob gets a manifest: one of some files would pack into
+  // another blob.
+  const std::string manifest_name =
+      options.names.empty() ? options.manifest_name : "";
+
+  // Every name is judged before anything is written.
+  const std::vector<NameProblem> problems = UnpackNameProblems(
+      info, manifest_name, options.names.empty() ? nullptr : &selected);
   if (!problems.empty()) {
     std::string more;
     if (problems.size() > 1) {
       more = " (and " +
              Plural(problems.size() - 1, "more problem", "more problems") + ")";
     }
-    throw Error(display + ": cannot unpack " + problems.front() + more);
+    throw Error(display + ": " + problems.front().path +
+                ": cannot unpack: " + problems.front().reason + more);
   }
 
-  const OutputTree tree(options.directory, options.force);
-  const auto entry = [](int i) {
-    return "configFiles[" + std::to_string(i) + "]: ";
+  // Errors from here on name the blob, the entry and the file.
+  const auto in_entry = [&](int i, auto step) {
+    try {
+      step();
+    } catch (const Error& e) {
+      throw Error(display + ": " + ConfigFilePath(i) + ": " + e.what());
+    }
   };
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    if (!info.config_files(i).has_content()) continue;
-    try {
-      tree.CheckWritable(info.config_files(i).name());
-    } catch (const Error& e) {
-      throw Error(entry(i) + e.what());
-    }
+  UnpackTree tree(options.directory, options.force);
+  for (const int i : selected) {
+    in_entry(i, [&] { tree.CheckWritable(info.config_files(i).name()); });
   }
-  tree.CheckWritable(options.manifest_name);
-
-  for (int i = 0; i < info.config_files_size(); ++i) {
+  try {
+    if (!manifest_name.empty()) tree.CheckWritable(manifest_name);
+  } catch (const Error& e) {
+    throw Error(display + ": " + e.what());
+  }
+  std::string written;
+  for (const int i : selected) {
     const ConfigFile& file = info.config_files(i);
-    if (!file.has_content()) continue;
-    try {
-      tree.Write(file.name(), file.content());
-    } catch (const Error& e) {
-      throw Error(entry(i) + e.what());
-    }
-    if (options.verbose) std::cout << file.name() << '\n';
+    in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
+    written += Printable(file.name()) + "\n";
   }
-  tree.Write(options.manifest_name,
-             ManifestText(WriteManifest(info, ContentForm::kFiles)));
-  if (options.verbose) std::cout << options.manifest_name << '\n';
-  WarnIfNotCanonical(info, blob, display);
+  try {
+    if (!manifest_name.empty()) {
+      tree.Stage(manifest_name,
+                 ManifestText(WriteManifest(info, ContentForm::kFiles)));
+      written += Printable(manifest_name) + "\n";
+    }
+    tree.Commit();
+  } catch (const Error& e) {
+    throw Error(display + ": " + e.what());
+  }
+  if (options.verbose) WriteStdout(written);
+  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display);
   return kExitOk;
 }
 
@@ -254,12 +402,22 @@ int Check(const CheckOptions& options) {
     const std::string display = DisplayInput(path);
     FirmwareConfigInfo info;
     std::string blob;
+    // Only a failure to run goes to standard error; every verdict, a blob
+    // that does not parse included, is part of the report.
     try {
-      blob = ReadInput(path);
-      ParseBlob(blob, display, &info);
+      blob = ReadBlob(path);
+    } catch (const InvalidInput& e) {
+      WriteStdout(std::string(e.what()) + "\n");
+      status = kExitFailure;
+      continue;
     } catch (const Error& e) {
-      std::cout.flush();
       std::cerr << "fwconfig: " << e.what() << '\n';
+      status = kExitFailure;
+      continue;
+    }
+    if (const std::string problem = ParseProblem(blob, &info);
+        !problem.empty()) {
+      WriteStdout(display + ": " + problem + "\n");
       status = kExitFailure;
       continue;
     }
@@ -275,11 +433,9 @@ int Check(const CheckOptions& options) {
     if (!findings.empty()) {
       report += ", " + Plural(findings.size(), "finding", "findings");
     }
-    std::cout << report << '\n';
+    WriteStdout(report + "\n");
     if (options.strict && !findings.empty()) status = kExitFailure;
   }
-  std::cout.flush();
-  if (!std::cout) throw Error("cannot write <stdout>");
   return status;
 }
 

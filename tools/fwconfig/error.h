@@ -21,6 +21,14 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An input that cannot be what the command reads (a blob that cannot
+// parse), found while it was read: a verdict on the input, not a failure
+// to read it.
+class InvalidInput : public Error {
+ public:
+  using Error::Error;
+};
+
 // A bad command line: exit status 2. `command` names the subcommand whose
 // help to point at, empty for the top level.
 class UsageError : public std::runtime_error {

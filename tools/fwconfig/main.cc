@@ -3,6 +3,7 @@
 // main.cc holds the command line: the subcommands, their options, the help
 // texts and the exit statuses. The work itself is in commands.cc.
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "commands.h"
 #include "error.h"
+#include "files.h"
 #include "names.h"
+#include "text.h"
 
 #ifndef FWCONFIG_VERSION
 #error "FWCONFIG_VERSION must be defined by the build"
@@ -26,25 +29,39 @@ Pack, inspect and unpack WiFi firmware configuration blobs.
 Commands:
   pack MANIFEST -o BLOB   build a blob from a JSON manifest
   show BLOB [--json]      print a blob field by field, or as a manifest
-  unpack BLOB -d DIR      write a blob's config files and manifest.json to DIR
+  list BLOB [-l]          print the names of a blob's config files
+  unpack BLOB [NAME...] -d DIR
+                          write a blob's config files (all of them and
+                          manifest.json, or the NAMEs) to DIR
+  unpack BLOB NAME -O     write one config file's content to standard output
+  diff A B [--json]       say what differs between two blobs
   check BLOB...           report what is unusual in blobs
 
 Options:
   -h, --help              show this help; 'fwconfig COMMAND --help' for a command
       --version           print the version
 
-A BLOB or MANIFEST of '-' is standard input; '-o -' writes standard output.
+A BLOB or MANIFEST of '-' is standard input, which can be read once; '-o -'
+writes standard output. The manifest format is in 'fwconfig pack --help'.
+
+Every error is one line on standard error: 'fwconfig: FILE: reason', with
+the JSON path after FILE for a manifest, and text from the input escaped.
 
 Exit status: 0 on success, 1 when an input is bad, a file cannot be read or
-written, or a check fails, 2 on bad usage.
+written, or a check fails, 2 on bad usage. diff: 0 when the blobs hold the
+same configuration, 1 when they differ, 2 on trouble.
 )";
 
-constexpr char kPackHelp[] = R"(Usage: fwconfig pack MANIFEST -o BLOB [--force]
+constexpr char kPackHelp[] =
+    R"(Usage: fwconfig pack MANIFEST -o BLOB [--root DIR] [--force]
 
 Build a configuration blob from a JSON manifest ('-' for standard input).
 
 Options:
   -o, --output BLOB   where to write the blob; '-' for standard output
+  -r, --root DIR      let contentFile reach anything below DIR, a directory
+                      that holds the manifest's (by default the manifest's
+                      directory itself)
   -f, --force         replace BLOB if it exists; allow a blob on a terminal
   -h, --help          show this help
 
@@ -69,13 +86,40 @@ releaseType is PRODUCT or OTA; enablingMethod is UNSPECIFIED, RESET_MODEM or
 RESET_WIFI (their numbers are accepted too). The schema's own field names
 (config_version, config_files, ...) are accepted as well. A string whose bytes
 are not UTF-8 is given in base64 as <field>Base64: configNameBase64,
-versionsBase64, nameBase64, contentBase64. contentFile is read relative to the
-manifest's directory (the current one for standard input). An
-unknownFieldsBase64 member, which show --json writes for fields the schema
-does not know, puts those bytes back into its record.
+versionsBase64, nameBase64, contentBase64. A JSON key given twice in one
+object is refused.
 
-The blob goes to a temporary file that is renamed into place, so a failure
-never leaves a partial blob, and an existing BLOB stays unless --force.
+contentFile names a file relative to the manifest's directory (the current
+directory for a manifest on standard input), and the file must lie below the
+content root: that same directory, or DIR of --root, which must hold it. An
+absolute name, a '..' that climbs out of the root and a symbolic link that
+leads out of it (or to an absolute path) are refused, and only a regular
+file is read: not a FIFO, a device or a socket.
+
+An unknownFieldsBase64 member, which show --json writes for fields the
+schema does not know, puts those bytes back into its record. They must be
+whole wire-format fields that the protobuf runtime keeps, byte for byte, as
+unknown fields there: a field the record stores, bytes the runtime would not
+parse (such as groups nested too deep) or would encode otherwise (such as an
+overlong key) are refused. pack parses the blob it built before writing it,
+and refuses one that would not read back as the same bytes, so 'fwconfig
+check' never rejects a blob that pack writes.
+
+pack warns on standard error, and still writes the blob, about config file
+names that 'fwconfig unpack' would refuse and names that clash on other file
+systems (see 'fwconfig check --help').
+
+Guarantees: the blob is written to an unnamed temporary file (or, where the
+file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
+and SIGQUIT remove) and linked into place in one step, so a failure or a
+signal never leaves a partial blob or a temporary file (SIGKILL, which no
+program can catch, can leave a named temporary file); an existing BLOB
+stays unless --force, and BLOB may not be the manifest or one of its content
+files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
+configuration can hold, is read or written.
+
+Exit status: 0 on success, 1 when the manifest is bad or a file cannot be
+read or written, 2 on bad usage.
 )";
 
 constexpr char kShowHelp[] = R"(Usage: fwconfig show BLOB [--json] [--full]
@@ -95,28 +139,54 @@ binary as hex), and each unknown field as its number, wire type and bytes.
 With --json, fields the schema does not know are kept as unknownFieldsBase64;
 a blob that is not in canonical form (fields out of order or repeated) gets
 a warning, since packing the JSON gives the canonical bytes instead.
+
+A blob is read up to 2 GiB, the most a configuration can hold, and refused
+at the first byte past it.
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, or the
+output cannot be written, 2 on bad usage.
 )";
 
 constexpr char kUnpackHelp[] =
-    R"(Usage: fwconfig unpack BLOB -d DIR [--force] [--manifest NAME] [-v]
+    R"(Usage: fwconfig unpack BLOB [NAME...] -d DIR [--force] [--manifest NAME] [-v]
+       fwconfig unpack BLOB NAME -O [--force]
 
 Write every config file of a blob ('-' for standard input) to a file under
 DIR named by its name, and a manifest that 'fwconfig pack' turns back into
-the same blob.
+the same blob. Given NAMEs, write only those config files, and no manifest.
+With -O, write the content of the one config file NAME to standard output,
+byte for byte.
 
 Options:
-  -d, --directory DIR   where to write; created when missing
+  -d, --directory DIR   where to write; DIR is created when missing, but its
+                        parent must exist ('-' is refused: see -O)
+  -O, --to-stdout       write NAME's content to standard output instead
   -m, --manifest NAME   the manifest's file name in DIR (manifest.json)
-  -f, --force           replace files that exist
-  -v, --verbose         list the files written
+  -f, --force           replace files that exist; with -O, allow a terminal
+  -v, --verbose         list the files written, once all are in place
   -h, --help            show this help
 
 Names come from the blob and are checked before anything is written: a name
 that is missing, empty, absolute, not UTF-8, holds a control character, a
 '..' or '.' component or an empty one, or names a file twice (or the
 manifest) is refused, naming the entry. A name with '/' goes to a
-subdirectory. No symbolic link below DIR is followed, and each file is
-written to a temporary name and renamed into place.
+subdirectory. No symbolic link below DIR is followed. A NAME that no config
+file has, that two have, or whose config file has no content is refused.
+
+Guarantees: all or nothing. Every file is first written without a name
+(an unnamed temporary file, or where the file system lacks those a
+temporary name that SIGINT, SIGTERM, SIGHUP and SIGQUIT remove); only when
+all are written are they given their names, with those signals held back.
+On any failure DIR is as it was before: a new DIR does not appear (it is
+built under a temporary name beside DIR and renamed into place), and an
+existing DIR keeps its old files, those that --force would have replaced
+included. Files in DIR that the blob does not name are left alone. Only
+SIGKILL, which no program can catch, can still leave a temporary name
+behind: during that last naming step, or while named temporaries are
+written.
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, a file
+cannot be written, or a name is refused, 2 on bad usage.
 )";
 
 constexpr char kCheckHelp[] = R"(Usage: fwconfig check BLOB... [--strict]
@@ -124,12 +194,20 @@ constexpr char kCheckHelp[] = R"(Usage: fwconfig check BLOB... [--strict]
 Parse configuration blobs ('-' for standard input) and report, one line each,
 what is unusual: unknown fields, out-of-range enumeration values (which a
 parse keeps as unknown fields), config files without a name or content,
-duplicate names and names that unpack would refuse, and an encoding that is
+duplicate names and names that unpack would refuse, names that unpack
+writes but that clash elsewhere (equal when case is ignored, or under
+Unicode normalisation NFC/NFD, as file systems on other systems treat them,
+and names longer than the 4096 bytes of a path), and an encoding that is
 not canonical.
 
 Options:
       --strict   fail the check when anything unusual is found
   -h, --help     show this help
+
+Every verdict goes to standard output, one line per finding and a last line
+per blob ("valid configuration", or why it is not), so 'fwconfig check
+*.blob > report' keeps them all; only a failure to run (a file that cannot
+be read, bad usage) goes to standard error.
 
 A blob that does not parse fails the check, with the reason and offset: bytes
 cut short, or trailing garbage after a valid configuration (such as padding).
@@ -140,17 +218,53 @@ Exit status: 0 when every blob parses (and, with --strict, nothing unusual
 was found), 1 otherwise, 2 on bad usage.
 )";
 
+constexpr char kListHelp[] = R"(Usage: fwconfig list BLOB [-l]
+
+Print the name of each config file of a blob ('-' for standard input), one
+a line, in the blob's order. A name that is not plain text is printed
+quoted, with C escapes; a config file without a name prints as (no name).
+
+Options:
+  -l, --long   print the size of each content and whether it is text or
+               binary (none for a config file without content) first
+  -h, --help   show this help
+
+Exit status: 0 on success, 1 when the blob is bad or cannot be read, 2 on
+bad usage.
+)";
+
+constexpr char kDiffHelp[] = R"(Usage: fwconfig diff A B [--json]
+
+Say what differs between two configuration blobs ('-' for standard input,
+for one of them), field by field and config file by config file: fields
+added, removed or changed with both values; config files, matched by name,
+added or removed with their sizes, or changed: a text content as a unified
+diff, a binary one with both sizes and the first differing offset; config
+files in another order; and unknown fields added or removed. Two blobs that
+hold the same record in different bytes (another field order or encoding)
+are the same, and diff says so.
+
+Options:
+      --json   print {"same", "sameBytes", "differences": [{"path",
+               "change", ...}]} instead
+  -h, --help   show this help
+
+Exit status: 0 when A and B hold the same configuration, 1 when they differ,
+2 on trouble (a blob that is bad or cannot be read, bad usage).
+)";
+
 struct Command {
   const char* name;
   const char* help;
 };
 
 constexpr Command kCommands[] = {
-    {"pack", kPackHelp},
-    {"show", kShowHelp},
-    {"unpack", kUnpackHelp},
-    {"check", kCheckHelp},
+    {"pack", kPackHelp},     {"show", kShowHelp}, {"list", kListHelp},
+    {"unpack", kUnpackHelp}, {"diff", kDiffHelp}, {"check", kCheckHelp},
 };
+
+constexpr char kStdinTwice[] =
+    "standard input ('-') given twice; it can be read only once";
 
 struct OptionDef {
   const char* long_name;
@@ -185,10 +299,10 @@ class Arguments {
           } else if (i + 1 < args.size()) {
             Set(option, args[++i]);
           } else {
-            Fail("option --" + name + " needs a value");
+            Fail("option --" + Printable(name) + " needs a value");
           }
         } else if (equals != std::string::npos) {
-          Fail("option --" + name + " takes no value");
+          Fail("option --" + Printable(name) + " takes no value");
         } else {
           Set(option, "");
         }
@@ -223,7 +337,7 @@ class Arguments {
   std::string Single(const char* what) const {
     if (positional_.empty()) Fail(std::string("missing ") + what);
     if (positional_.size() > 1) {
-      Fail("unexpected argument '" + positional_[1] + "'");
+      Fail("unexpected argument '" + Printable(positional_[1]) + "'");
     }
     return positional_[0];
   }
@@ -237,13 +351,13 @@ class Arguments {
     for (const OptionDef& option : options_) {
       if (name == option.long_name) return option;
     }
-    Fail("unknown option '" + shown + "'");
+    Fail("unknown option '" + Printable(shown) + "'");
   }
   const OptionDef& Find(char short_name) {
     for (const OptionDef& option : options_) {
       if (short_name == option.short_name) return option;
     }
-    Fail(std::string("unknown option '-") + short_name + "'");
+    Fail("unknown option '-" + Printable(std::string(1, short_name)) + "'");
   }
   // A flag may be repeated; a second value would silently override the
   // first, so it is refused.
@@ -275,18 +389,24 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "-h" || arg == "--help") {
-      std::cout << command.help;
+      WriteStdout(command.help);
       return kExitOk;
     }
   }
   if (name == "pack") {
-    const Arguments a(name, {{"output", 'o', true}, {"force", 'f', false}},
-                      args);
+    const Arguments a(
+        name,
+        {{"output", 'o', true}, {"root", 'r', true}, {"force", 'f', false}},
+        args);
     PackOptions options;
     options.manifest = a.Single("MANIFEST");
     if (!a.Has("output")) a.Fail("missing -o BLOB");
     options.output = a.Value("output");
     if (options.output.empty()) a.Fail("-o needs a file name");
+    if (a.Has("root")) {
+      options.root = a.Value("root");
+      if (options.root.empty()) a.Fail("--root needs a directory");
+    }
     options.force = a.Has("force");
     return Pack(options);
   }
@@ -298,18 +418,62 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
     options.full = a.Has("full");
     return Show(options);
   }
+  if (name == "list") {
+    const Arguments a(name, {{"long", 'l', false}}, args);
+    ListOptions options;
+    options.blob = a.Single("BLOB");
+    options.long_format = a.Has("long");
+    return List(options);
+  }
+  if (name == "diff") {
+    const Arguments a(name, {{"json", 0, false}}, args);
+    if (a.positional().size() != 2) a.Fail("diff needs two blobs, A and B");
+    DiffOptions options;
+    options.a = a.positional()[0];
+    options.b = a.positional()[1];
+    if (options.a == "-" && options.b == "-") a.Fail(kStdinTwice);
+    options.json = a.Has("json");
+    // Like diff, trouble is 2: 1 means "they differ".
+    try {
+      return Diff(options);
+    } catch (const Error& e) {
+      std::cerr << "fwconfig: " << e.what() << '\n';
+      return kExitUsage;
+    }
+  }
   if (name == "unpack") {
     const Arguments a(name,
                       {{"directory", 'd', true},
+                       {"to-stdout", 'O', false},
                        {"manifest", 'm', true},
                        {"force", 'f', false},
                        {"verbose", 'v', false}},
                       args);
     UnpackOptions options;
-    options.blob = a.Single("BLOB");
+    if (a.positional().empty()) a.Fail("missing BLOB");
+    options.blob = a.positional()[0];
+    options.names.assign(a.positional().begin() + 1, a.positional().end());
+    options.to_stdout = a.Has("to-stdout");
+    if (options.to_stdout) {
+      if (a.Has("directory")) a.Fail("-O and -d exclude each other");
+      if (options.names.size() != 1) a.Fail("-O needs exactly one NAME");
+      if (a.Has("manifest") || a.Has("verbose")) {
+        a.Fail("-O writes one content only; --manifest and -v do not apply");
+      }
+      options.force = a.Has("force");
+      return Unpack(options);
+    }
     if (!a.Has("directory")) a.Fail("missing -d DIR");
     options.directory = a.Value("directory");
     if (options.directory.empty()) a.Fail("-d needs a directory");
+    if (options.directory == "-") {
+      a.Fail(
+          "-d - would make a directory named '-'; use -O NAME for "
+          "standard output");
+    }
+    if (a.Has("manifest") && !options.names.empty()) {
+      a.Fail("--manifest does not apply with NAMEs: no manifest is written");
+    }
     if (a.Has("manifest")) {
       options.manifest_name = a.Value("manifest");
       if (!UnsafeNameReason(options.manifest_name).empty() ||
@@ -325,11 +489,15 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
   CheckOptions options;
   options.blobs = a.positional();
   if (options.blobs.empty()) a.Fail("missing BLOB");
+  if (std::count(options.blobs.begin(), options.blobs.end(), "-") > 1) {
+    a.Fail(kStdinTwice);
+  }
   options.strict = a.Has("strict");
   return Check(options);
 }
 
 int Main(int argc, char** argv) {
+  InstallSignalCleanup();
   const std::vector<std::string> words(argv + 1, argv + argc);
   try {
     if (words.empty()) {
@@ -338,29 +506,30 @@ int Main(int argc, char** argv) {
     }
     const std::string& first = words[0];
     if (first == "-h" || first == "--help") {
-      std::cout << kMainHelp;
+      WriteStdout(kMainHelp);
       return kExitOk;
     }
     if (first == "--version") {
-      std::cout << "fwconfig " FWCONFIG_VERSION "\n";
+      WriteStdout("fwconfig " FWCONFIG_VERSION "\n");
       return kExitOk;
     }
     if (first == "help") {
       if (words.size() == 1) {
-        std::cout << kMainHelp;
+        WriteStdout(kMainHelp);
         return kExitOk;
       }
       const Command* command = FindCommand(words[1]);
       if (command == nullptr) {
-        throw UsageError("", "unknown command '" + words[1] + "'");
+        throw UsageError("", "unknown command '" + Printable(words[1]) + "'");
       }
-      std::cout << command->help;
+      WriteStdout(command->help);
       return kExitOk;
     }
     const Command* command = FindCommand(first);
     if (command == nullptr) {
-      throw UsageError("", first[0] == '-' ? "unknown option '" + first + "'"
-                                           : "unknown command '" + first + "'");
+      throw UsageError(
+          "", (first[0] == '-' ? "unknown option '" : "unknown command '") +
+                  Printable(first) + "'");
     }
     return RunCommand(*command,
                       std::vector<std::string>(words.begin() + 1, words.end()));
@@ -371,11 +540,13 @@ int Main(int argc, char** argv) {
               << " --help' for more information.\n";
     return kExitUsage;
   } catch (const Error& e) {
-    std::cout.flush();
     std::cerr << "fwconfig: " << e.what() << '\n';
     return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "fwconfig: out of memory\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
-    std::cerr << "fwconfig: internal error: " << e.what() << '\n';
+    std::cerr << "fwconfig: internal error: " << Printable(e.what()) << '\n';
     return kExitFailure;
   }
 }

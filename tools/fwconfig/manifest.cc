@@ -5,15 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "blob.h"
 #include "error.h"
-#include "files.h"
 #include "text.h"
 
 namespace fwconfig {
@@ -22,180 +20,201 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// What a member of a manifest object sets. Two spellings of one slot (e.g.
-// "content" and "contentFile") in the same object are a conflict.
-enum class Slot {
-  kConfigVersion,
-  kConfigName,
-  kVendorFirmwareVersions,
-  kReleaseType,
-  kEnablingMethod,
-  kConfigFiles,
-  kVersions,
-  kName,
-  kContent,
-  kUnknownFields,
-};
+// The additions to protobuf's JSON mapping, as suffixes of a field's name.
+constexpr char kBase64Suffix[] = "Base64";
+constexpr char kOriginalBase64Suffix[] = "_base64";
+constexpr char kFileSuffix[] = "File";
+constexpr char kOriginalFileSuffix[] = "_file";
+constexpr char kUnknownFieldsKey[] = "unknownFieldsBase64";
+constexpr char kOriginalUnknownFieldsKey[] = "unknown_fields_base64";
+
+// A number too large for a double is refused by the JSON library before any
+// field sees it; it is read as this one instead, which every field refuses
+// with its own message. A manifest with more of them gets a plain one.
+constexpr char kHugeNumber[] = "1e308";
+constexpr int kMaxHugeNumbers = 8;
+constexpr int kJsonNumberOverflow = 406;  // nlohmann's out_of_range.406
 
 // How a string member carries its bytes.
 enum class Form { kText, kBase64, kFile };
 
+// A member name a record accepts.
 struct Key {
-  const char* name;      // lowerCamelCase, as written
-  const char* original;  // the schema's spelling, also accepted
-  Slot slot;
+  std::string name;       // lowerCamelCase, as written
+  std::string original;   // the schema's spelling, also accepted
+  const FieldDef* field;  // null for unknownFieldsBase64
   Form form;
 };
 
-constexpr Key kFirmwareConfigInfoKeys[] = {
-    {"configVersion", "config_version", Slot::kConfigVersion, Form::kText},
-    {"configName", "config_name", Slot::kConfigName, Form::kText},
-    {"configNameBase64", "config_name_base64", Slot::kConfigName,
-     Form::kBase64},
-    {"vendorFirmwareVersions", "vendor_firmware_versions",
-     Slot::kVendorFirmwareVersions, Form::kText},
-    {"releaseType", "release_type", Slot::kReleaseType, Form::kText},
-    {"enablingMethod", "enabling_method", Slot::kEnablingMethod, Form::kText},
-    {"configFiles", "config_files", Slot::kConfigFiles, Form::kText},
-    {"unknownFieldsBase64", "unknown_fields_base64", Slot::kUnknownFields,
-     Form::kBase64},
-};
-
-constexpr Key kFirmwareVersionListKeys[] = {
-    {"versions", "versions", Slot::kVersions, Form::kText},
-    {"versionsBase64", "versions_base64", Slot::kVersions, Form::kBase64},
-    {"unknownFieldsBase64", "unknown_fields_base64", Slot::kUnknownFields,
-     Form::kBase64},
-};
-
-constexpr Key kConfigFileKeys[] = {
-    {"name", "name", Slot::kName, Form::kText},
-    {"nameBase64", "name_base64", Slot::kName, Form::kBase64},
-    {"content", "content", Slot::kContent, Form::kText},
-    {"contentBase64", "content_base64", Slot::kContent, Form::kBase64},
-    {"contentFile", "content_file", Slot::kContent, Form::kFile},
-    {"unknownFieldsBase64", "unknown_fields_base64", Slot::kUnknownFields,
-     Form::kBase64},
-};
-
-constexpr char kUnknownFieldsKey[] = "unknownFieldsBase64";
+// Every member name of a record, from the schema table: each field under
+// its name, string fields also as base64, content also from a file, and
+// the record's unknown fields.
+const std::vector<Key>& KeysOf(RecordKind kind) {
+  static const auto* const keys = [] {
+    auto* all = new std::map<RecordKind, std::vector<Key>>;
+    for (const RecordKind record :
+         {RecordKind::kFirmwareConfigInfo, RecordKind::kFirmwareVersionList,
+          RecordKind::kConfigFile}) {
+      std::vector<Key>& out = (*all)[record];
+      for (const FieldDef& field : FieldsOf(record)) {
+        const std::string name = field.name;
+        const std::string original = field.original;
+        out.push_back({name, original, &field, Form::kText});
+        if (field.form == FieldForm::kString ||
+            field.form == FieldForm::kContent ||
+            field.form == FieldForm::kStringArray) {
+          out.push_back({name + kBase64Suffix, original + kOriginalBase64Suffix,
+                         &field, Form::kBase64});
+        }
+        if (field.form == FieldForm::kContent) {
+          out.push_back({name + kFileSuffix, original + kOriginalFileSuffix,
+                         &field, Form::kFile});
+        }
+      }
+      out.push_back({kUnknownFieldsKey, kOriginalUnknownFieldsKey, nullptr,
+                     Form::kBase64});
+    }
+    return all;
+  }();
+  return keys->at(kind);
+}
 
 std::string Member(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
+  const std::string shown = Printable(key);
+  return path.empty() ? shown : path + "." + shown;
 }
 
 std::string Element(const std::string& path, size_t index) {
   return path + "[" + std::to_string(index) + "]";
 }
 
-// Finds the first key that appears twice in one object, which the JSON
-// library would otherwise resolve silently by keeping one of the values.
-class DuplicateKeyFinder {
+// Builds the document from the JSON library's events and finds the first
+// key given twice in one object, which the library would otherwise resolve
+// silently by keeping one of the values. Linear in the size of the text.
+class DocumentBuilder final : public json::json_sax_t {
  public:
-  bool Visit(json::parse_event_t event, const json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        frames_.push_back(Frame{});
-        break;
-      case json::parse_event_t::array_start:
-        frames_.push_back(Frame{});
-        frames_.back().array = true;
-        break;
-      case json::parse_event_t::key: {
-        Frame& top = frames_.back();
-        top.key = parsed.get<std::string>();
-        if (!top.keys.insert(top.key).second && duplicate_.empty()) {
-          duplicate_ = Path();
-        }
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames_.pop_back();
-        EndValue();
-        break;
-      case json::parse_event_t::value:
-        EndValue();
-        break;
+  bool null() override { return Put(json(nullptr)); }
+  bool boolean(bool value) override { return Put(json(value)); }
+  bool number_integer(number_integer_t value) override {
+    return Put(json(value));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Put(json(value));
+  }
+  bool number_float(number_float_t value, const string_t&) override {
+    return Put(json(value));
+  }
+  bool string(string_t& value) override { return Put(json(std::move(value))); }
+  bool binary(binary_t& value) override {
+    return Put(json::binary(std::move(value)));
+  }
+  bool start_object(std::size_t) override {
+    return Open(json::object(), /*array=*/false);
+  }
+  bool key(string_t& key) override {
+    Frame& top = frames_.back();
+    if (top.value->contains(key) && duplicate_.empty()) {
+      duplicate_ = Member(Path(frames_.size() - 1), key);
     }
+    top.key = std::move(key);
     return true;
   }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override {
+    return Open(json::array(), /*array=*/true);
+  }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& error) override {
+    error_id_ = error.id;
+    error_position_ = position;
+    error_token_ = token;
+    error_what_ = error.what();
+    error_path_ = frames_.empty() ? "" : Path(frames_.size());
+    return false;
+  }
 
+  json& root() { return root_; }
   // The JSON path of the first repeated key, or empty.
   const std::string& duplicate() const { return duplicate_; }
+  int error_id() const { return error_id_; }
+  size_t error_position() const { return error_position_; }
+  const std::string& error_token() const { return error_token_; }
+  const std::string& error_what() const { return error_what_; }
+  const std::string& error_path() const { return error_path_; }
 
  private:
   struct Frame {
-    bool array = false;
-    size_t index = 0;  // of the element being read, in an array
-    std::string key;   // of the member being read, in an object
-    std::set<std::string> keys;
+    json* value;
+    bool array;
+    std::string key;  // of the member being read, in an object
   };
 
-  void EndValue() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  // Where the next value goes. Pointers to open containers stay valid:
+  // only the innermost one grows.
+  json* Slot(json value) {
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& top = frames_.back();
+    if (top.array) {
+      top.value->push_back(std::move(value));
+      return &top.value->back();
+    }
+    json& slot = (*top.value)[top.key];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Put(json value) {
+    Slot(std::move(value));
+    return true;
+  }
+  bool Open(json container, bool array) {
+    json* value = Slot(std::move(container));
+    frames_.push_back(Frame{value, array, ""});
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    return true;
   }
 
-  std::string Path() const {
+  // The path of the value being read in the first `depth` frames.
+  std::string Path(size_t depth) const {
     std::string path;
-    for (const Frame& frame : frames_) {
-      path = frame.array ? Element(path, frame.index) : Member(path, frame.key);
+    for (size_t i = 0; i < depth; ++i) {
+      const Frame& frame = frames_[i];
+      if (!frame.array) {
+        path = Member(path, frame.key);
+        continue;
+      }
+      // An open container is already in its array; a scalar is not yet.
+      const bool child_open = i + 1 < frames_.size();
+      path = Element(path, frame.value->size() - (child_open ? 1 : 0));
     }
     return path;
   }
 
+  json root_;
   std::vector<Frame> frames_;
   std::string duplicate_;
+  int error_id_ = 0;
+  size_t error_position_ = 0;
+  std::string error_token_;
+  std::string error_what_;
+  std::string error_path_;
 };
 
 class ManifestReader {
  public:
-  ManifestReader(const std::string& display, const std::string& base_dir)
-      : display_(display), base_dir_(base_dir) {}
+  ManifestReader(const std::string& display, const ContentRoot& root,
+                 std::vector<FileId>* content_files)
+      : display_(display), root_(root), content_files_(content_files) {}
 
-  void Read(const json& root, FirmwareConfigInfo* info) const {
-    if (!root.is_object()) Fail("", "expected a JSON object");
-    ForEachMember(
-        root, "", kFirmwareConfigInfoKeys,
-        [&](const Key& key, const json& value, const std::string& path) {
-          switch (key.slot) {
-            case Slot::kConfigVersion:
-              info->set_config_version(Int32(value, path));
-              break;
-            case Slot::kConfigName:
-              info->set_config_name(String(value, path, key.form));
-              break;
-            case Slot::kVendorFirmwareVersions:
-              ReadVersionList(value, path,
-                              info->mutable_vendor_firmware_versions());
-              break;
-            case Slot::kReleaseType:
-              info->set_release_type(EnumValue(
-                  value, path, wifi::FirmwareConfigInfo_ReleaseType_Parse,
-                  wifi::FirmwareConfigInfo_ReleaseType_IsValid,
-                  ReleaseTypeNames()));
-              break;
-            case Slot::kEnablingMethod:
-              info->set_enabling_method(EnumValue(
-                  value, path, wifi::FirmwareConfigInfo_EnablingMethod_Parse,
-                  wifi::FirmwareConfigInfo_EnablingMethod_IsValid,
-                  EnablingMethodNames()));
-              break;
-            case Slot::kConfigFiles:
-              if (!value.is_array()) Fail(path, "expected an array");
-              for (size_t i = 0; i < value.size(); ++i) {
-                ReadConfigFile(value[i], Element(path, i),
-                               info->add_config_files());
-              }
-              break;
-            case Slot::kUnknownFields:
-              *info->mutable_unknown_fields() =
-                  UnknownFields(value, path, RecordKind::kFirmwareConfigInfo);
-              break;
-            default:
-              break;
-          }
-        });
+  void Read(const json& document, FirmwareConfigInfo* info) {
+    if (!document.is_object()) Fail("", "expected a JSON object");
+    ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
   }
 
  private:
@@ -208,11 +227,12 @@ class ManifestReader {
   // null (null is how the JSON mapping writes an absent field). Refuses
   // unknown keys, which are most often typing errors, and two members for
   // one field.
-  template <size_t N, typename Visit>
+  template <typename Visit>
   void ForEachMember(const json& object, const std::string& path,
-                     const Key (&keys)[N], Visit visit) const {
+                     RecordKind kind, Visit visit) const {
     if (!object.is_object()) Fail(path, "expected an object");
-    std::map<Slot, std::string> seen;
+    const std::vector<Key>& keys = KeysOf(kind);
+    std::map<const FieldDef*, std::string> seen;
     for (auto it = object.begin(); it != object.end(); ++it) {
       const std::string member = Member(path, it.key());
       const Key* key = nullptr;
@@ -230,7 +250,7 @@ class ManifestReader {
         Fail(member, "unknown field; expected one of " + expected);
       }
       if (it.value().is_null()) continue;
-      const auto [earlier, first] = seen.emplace(key->slot, it.key());
+      const auto [earlier, first] = seen.emplace(key->field, it.key());
       if (!first) {
         Fail(member, "conflicts with " + Member(path, earlier->second));
       }
@@ -238,45 +258,71 @@ class ManifestReader {
     }
   }
 
-  void ReadVersionList(const json& object, const std::string& path,
-                       FirmwareVersionList* list) const {
+  // Fills `record`, of `kind`, from `object`: every singular field through
+  // the schema table, the nested record and the lists by their structure.
+  void ReadRecord(const json& object, const std::string& path, RecordKind kind,
+                  MessageLite* record) {
     ForEachMember(
-        object, path, kFirmwareVersionListKeys,
+        object, path, kind,
         [&](const Key& key, const json& value, const std::string& member) {
-          if (key.slot == Slot::kUnknownFields) {
-            *list->mutable_unknown_fields() =
-                UnknownFields(value, member, RecordKind::kFirmwareVersionList);
-            return;
-          }
-          if (!value.is_array()) Fail(member, "expected an array");
-          for (size_t i = 0; i < value.size(); ++i) {
-            list->add_versions(String(value[i], Element(member, i), key.form));
+          if (key.field == nullptr) {
+            *MutableUnknownFields(kind, record) =
+                UnknownFields(value, member, kind);
+          } else if (IsSingular(*key.field)) {
+            ReadSingular(*key.field, key.form, value, member, record);
+          } else if (key.field->form == FieldForm::kRecord) {
+            ReadRecord(value, member, RecordKind::kFirmwareVersionList,
+                       static_cast<FirmwareConfigInfo*>(record)
+                           ->mutable_vendor_firmware_versions());
+          } else if (key.field->form == FieldForm::kRecordArray) {
+            if (!value.is_array()) Fail(member, "expected an array");
+            auto* info = static_cast<FirmwareConfigInfo*>(record);
+            for (size_t i = 0; i < value.size(); ++i) {
+              ReadRecord(value[i], Element(member, i), RecordKind::kConfigFile,
+                         info->add_config_files());
+            }
+          } else {
+            if (!value.is_array()) Fail(member, "expected an array");
+            auto* list = static_cast<FirmwareVersionList*>(record);
+            for (size_t i = 0; i < value.size(); ++i) {
+              list->add_versions(
+                  String(value[i], Element(member, i), key.form));
+            }
           }
         });
   }
 
-  void ReadConfigFile(const json& object, const std::string& path,
-                      ConfigFile* file) const {
-    ForEachMember(
-        object, path, kConfigFileKeys,
-        [&](const Key& key, const json& value, const std::string& member) {
-          switch (key.slot) {
-            case Slot::kName:
-              file->set_name(String(value, member, key.form));
-              break;
-            case Slot::kContent:
-              file->set_content(String(value, member, key.form));
-              break;
-            default:
-              *file->mutable_unknown_fields() =
-                  UnknownFields(value, member, RecordKind::kConfigFile);
-              break;
-          }
-        });
+  void ReadSingular(const FieldDef& field, Form form, const json& value,
+                    const std::string& path, MessageLite* record) {
+    switch (field.form) {
+      case FieldForm::kInt32:
+        field.access->set_int(record, Int32(value, path));
+        break;
+      case FieldForm::kEnum:
+        field.access->set_int(record, EnumValue(value, path, *field.enum_def));
+        break;
+      default:
+        field.access->set_string(record, String(value, path, form));
+        break;
+    }
   }
 
-  std::string String(const json& value, const std::string& path,
-                     Form form) const {
+  static std::string* MutableUnknownFields(RecordKind kind,
+                                           MessageLite* record) {
+    switch (kind) {
+      case RecordKind::kFirmwareConfigInfo:
+        return static_cast<FirmwareConfigInfo*>(record)
+            ->mutable_unknown_fields();
+      case RecordKind::kFirmwareVersionList:
+        return static_cast<FirmwareVersionList*>(record)
+            ->mutable_unknown_fields();
+      case RecordKind::kConfigFile:
+        break;
+    }
+    return static_cast<ConfigFile*>(record)->mutable_unknown_fields();
+  }
+
+  std::string String(const json& value, const std::string& path, Form form) {
     if (!value.is_string()) {
       Fail(path, form == Form::kBase64 ? "expected a base64 string"
                  : form == Form::kFile ? "expected a file name"
@@ -286,21 +332,35 @@ class ManifestReader {
     std::string bytes;
     switch (form) {
       case Form::kText:
+        Count(path, text.size());
         return text;
       case Form::kBase64:
         if (!Base64Decode(text, &bytes)) Fail(path, "expected base64");
+        Count(path, bytes.size());
         return bytes;
       case Form::kFile: {
-        if (text.empty()) Fail(path, "expected a file name");
-        const std::string file = base_dir_.empty() || text.front() == '/'
-                                     ? text
-                                     : base_dir_ + "/" + text;
+        // Stops as soon as the configuration could no longer be encoded.
+        FileId id;
         std::string problem;
-        if (!ReadWholeFile(file, text, &bytes, &problem)) Fail(path, problem);
+        if (!root_.Read(text, kMaxBlobBytes - total_, &bytes, &id, &problem)) {
+          Fail(path, problem);
+        }
+        content_files_->push_back(id);
+        Count(path, bytes.size());
         return bytes;
       }
     }
     return bytes;
+  }
+
+  // Keeps the bytes read so far within what a blob can hold.
+  void Count(const std::string& path, size_t bytes) {
+    if (bytes > kMaxBlobBytes - total_) {
+      Fail(path,
+           "makes the configuration larger than 2 GiB, the most it "
+           "can hold");
+    }
+    total_ += bytes;
   }
 
   // JSON numbers and decimal strings, as the JSON mapping reads int32.
@@ -333,50 +393,39 @@ class ManifestReader {
   }
 
   // A value name, or its number, of a closed enumeration.
-  template <typename Enum>
-  Enum EnumValue(const json& value, const std::string& path,
-                 bool (*parse)(const std::string&, Enum*),
-                 bool (*is_valid)(int), const std::string& names) const {
-    Enum result{};
+  int EnumValue(const json& value, const std::string& path,
+                const EnumDef& enum_def) const {
+    int result = 0;
     if (value.is_string() &&
-        parse(value.get_ref<const std::string&>(), &result)) {
+        enum_def.parse(value.get_ref<const std::string&>(), &result)) {
       return result;
     }
     if (value.is_number_integer()) {
       const int64_t number = value.get<int64_t>();
       if (number >= 0 && number <= std::numeric_limits<int>::max() &&
-          is_valid(static_cast<int>(number))) {
-        return static_cast<Enum>(number);
+          enum_def.is_valid(static_cast<int>(number))) {
+        return static_cast<int>(number);
       }
     }
-    Fail(path, "expected one of " + names);
+    Fail(path, "expected one of " + EnumNames(enum_def));
   }
 
-  // Whole wire-format fields that the record keeps as unknown: a field it
-  // would store instead is refused, since a repack would move it.
+  // Wire-format fields that the record keeps, as given, as unknown fields;
+  // the library decides (UnknownFieldsProblem).
   std::string UnknownFields(const json& value, const std::string& path,
-                            RecordKind kind) const {
+                            RecordKind kind) {
     const std::string bytes = String(value, path, Form::kBase64);
-    WireReader reader(bytes);
-    WireField field;
-    while (reader.Next(&field)) {
-      if (IsStoredField(kind, field)) {
-        Fail(path, "field " + std::to_string(field.number) + " (" +
-                       WireTypeName(field.type) +
-                       ") is no unknown field; set " +
-                       FieldName(kind, field.number) + " instead");
-      }
-    }
-    if (reader.stop() != WireStop::kEnd) {
-      Fail(path, std::string("expected whole wire-format fields, found ") +
-                     DescribeStop(reader.stop()) + " at offset " +
-                     std::to_string(reader.offset()));
+    if (const std::string problem = UnknownFieldsProblem(kind, bytes);
+        !problem.empty()) {
+      Fail(path, problem);
     }
     return bytes;
   }
 
   const std::string& display_;
-  const std::string& base_dir_;
+  const ContentRoot& root_;
+  std::vector<FileId>* content_files_;
+  size_t total_ = 0;  // bytes of strings and contents read so far
 };
 
 // A string member: as text when the bytes are UTF-8, else as base64 under
@@ -386,7 +435,7 @@ void PutString(ordered_json* object, const std::string& name,
   if (IsUtf8(bytes)) {
     (*object)[name] = bytes;
   } else {
-    (*object)[name + "Base64"] = Base64Encode(bytes);
+    (*object)[name + kBase64Suffix] = Base64Encode(bytes);
   }
 }
 
@@ -394,42 +443,54 @@ void PutUnknownFields(ordered_json* object, const std::string& bytes) {
   if (!bytes.empty()) (*object)[kUnknownFieldsKey] = Base64Encode(bytes);
 }
 
-}  // namespace
-
-void ReadManifest(const std::string& text, const std::string& display,
-                  const std::string& base_dir, FirmwareConfigInfo* info) {
-  DuplicateKeyFinder duplicates;
-  json root;
-  try {
-    root = json::parse(text, [&](int, json::parse_event_t event, json& parsed) {
-      return duplicates.Visit(event, parsed);
-    });
-  } catch (const json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
-    std::string what = e.what();
-    const std::string marker = "parse error at ";
-    const size_t at = what.find(marker);
-    if (at != std::string::npos) what = what.substr(at + marker.size());
-    throw Error(display + ": invalid JSON at " + what);
-  }
-  if (!duplicates.duplicate().empty()) {
-    throw Error(display + ": " + duplicates.duplicate() + ": given twice");
-  }
-  ManifestReader(display, base_dir).Read(root, info);
-}
-
-ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
-  ordered_json manifest = ordered_json::object();
-  if (info.has_config_version()) {
-    manifest["configVersion"] = info.config_version();
-  }
-  if (info.has_config_name()) {
-    PutString(&manifest, "configName", info.config_name());
-  }
-  if (info.has_vendor_firmware_versions()) {
-    const FirmwareVersionList& list = info.vendor_firmware_versions();
-    ordered_json versions = ordered_json::object();
-    if (list.versions_size() > 0) {
+// The manifest object of `record`, of `kind`: the singular fields through
+// the schema table, in its order, then the nested record and the lists.
+ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
+                         ContentForm form) {
+  ordered_json object = ordered_json::object();
+  for (const FieldDef& field : FieldsOf(kind)) {
+    if (IsSingular(field)) {
+      if (!field.access->has(record)) continue;
+      switch (field.form) {
+        case FieldForm::kInt32:
+          object[field.name] = field.access->get_int(record);
+          break;
+        case FieldForm::kEnum:
+          object[field.name] =
+              field.enum_def->name(field.access->get_int(record));
+          break;
+        case FieldForm::kContent:
+          if (form == ContentForm::kFiles) {
+            // unpack writes each content to the file its config file names.
+            object[std::string(field.name) + kFileSuffix] =
+                static_cast<const ConfigFile&>(record).name();
+            break;
+          }
+          PutString(&object, field.name, field.access->get_string(record));
+          break;
+        default:
+          PutString(&object, field.name, field.access->get_string(record));
+          break;
+      }
+    } else if (field.form == FieldForm::kRecord) {
+      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
+      if (info.has_vendor_firmware_versions()) {
+        object[field.name] =
+            WriteRecord(info.vendor_firmware_versions(),
+                        RecordKind::kFirmwareVersionList, form);
+      }
+    } else if (field.form == FieldForm::kRecordArray) {
+      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
+      if (info.config_files_size() == 0) continue;
+      ordered_json files = ordered_json::array();
+      for (const ConfigFile& file : info.config_files()) {
+        files.push_back(WriteRecord(file, RecordKind::kConfigFile, form));
+      }
+      object[field.name] = std::move(files);
+    } else {
+      // All versions as text, or all in base64 when one is not UTF-8.
+      const auto& list = static_cast<const FirmwareVersionList&>(record);
+      if (list.versions_size() == 0) continue;
       bool all_utf8 = true;
       for (const std::string& version : list.versions()) {
         all_utf8 = all_utf8 && IsUtf8(version);
@@ -438,42 +499,90 @@ ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
       for (const std::string& version : list.versions()) {
         array.push_back(all_utf8 ? version : Base64Encode(version));
       }
-      versions[all_utf8 ? "versions" : "versionsBase64"] = std::move(array);
+      object[all_utf8 ? std::string(field.name)
+                      : std::string(field.name) + kBase64Suffix] =
+          std::move(array);
     }
-    PutUnknownFields(&versions, list.unknown_fields());
-    manifest["vendorFirmwareVersions"] = std::move(versions);
   }
-  if (info.has_release_type()) {
-    manifest["releaseType"] =
-        wifi::FirmwareConfigInfo_ReleaseType_Name(info.release_type());
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      PutUnknownFields(
+          &object,
+          static_cast<const FirmwareConfigInfo&>(record).unknown_fields());
+      break;
+    case RecordKind::kFirmwareVersionList:
+      PutUnknownFields(
+          &object,
+          static_cast<const FirmwareVersionList&>(record).unknown_fields());
+      break;
+    case RecordKind::kConfigFile:
+      PutUnknownFields(&object,
+                       static_cast<const ConfigFile&>(record).unknown_fields());
+      break;
   }
-  if (info.has_enabling_method()) {
-    manifest["enablingMethod"] =
-        wifi::FirmwareConfigInfo_EnablingMethod_Name(info.enabling_method());
-  }
-  if (info.config_files_size() > 0) {
-    ordered_json files = ordered_json::array();
-    for (const ConfigFile& file : info.config_files()) {
-      ordered_json entry = ordered_json::object();
-      if (file.has_name()) PutString(&entry, "name", file.name());
-      if (file.has_content()) {
-        if (form == ContentForm::kFiles) {
-          entry["contentFile"] = file.name();
-        } else {
-          PutString(&entry, "content", file.content());
-        }
+  return object;
+}
+
+// Parses `text`; a number too large for a double is read as kHugeNumber.
+json ParseDocument(const std::string& text, const std::string& display) {
+  std::string patched;
+  const std::string* input = &text;
+  for (int attempt = 0;; ++attempt) {
+    DocumentBuilder builder;
+    if (json::sax_parse(*input, &builder)) {
+      if (!builder.duplicate().empty()) {
+        throw Error(display + ": " + builder.duplicate() + ": given twice");
       }
-      PutUnknownFields(&entry, file.unknown_fields());
-      files.push_back(std::move(entry));
+      return std::move(builder.root());
     }
-    manifest["configFiles"] = std::move(files);
+    const size_t end = builder.error_position();
+    const std::string& token = builder.error_token();
+    if (builder.error_id() == kJsonNumberOverflow && end >= token.size() &&
+        end <= input->size()) {
+      if (attempt == kMaxHugeNumbers) {
+        throw Error(
+            display + ": " +
+            (builder.error_path().empty() ? "" : builder.error_path() + ": ") +
+            "number " + Printable(token) + " is out of range");
+      }
+      patched = *input;
+      patched.replace(end - token.size(), token.size(),
+                      (token[0] == '-' ? "-" : "") + std::string(kHugeNumber));
+      input = &patched;
+      continue;
+    }
+    if (LooksLikeBlob(text)) {
+      throw Error(display +
+                  ": this looks like a configuration blob; did you mean "
+                  "`fwconfig show`?");
+    }
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+    std::string what = builder.error_what();
+    const std::string marker = "parse error at ";
+    const size_t at = what.find(marker);
+    if (at != std::string::npos) what = what.substr(at + marker.size());
+    throw Error(display + ": invalid JSON at " + Printable(what));
   }
-  PutUnknownFields(&manifest, info.unknown_fields());
-  return manifest;
+}
+
+}  // namespace
+
+void ReadManifest(const std::string& text, const std::string& display,
+                  const ContentRoot& root, FirmwareConfigInfo* info,
+                  std::vector<FileId>* content_files) {
+  const json document = ParseDocument(text, display);
+  ManifestReader(display, root, content_files).Read(document, info);
+}
+
+ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
+  return WriteRecord(info, RecordKind::kFirmwareConfigInfo, form);
 }
 
 std::string ManifestText(const ordered_json& manifest) {
-  return manifest.dump(2) + "\n";
+  // A name that is not UTF-8 is base64 already, so dump() cannot throw on
+  // it; replace keeps any other surprise printable rather than fatal.
+  return manifest.dump(2, ' ', false, ordered_json::error_handler_t::replace) +
+         "\n";
 }
 
 }  // namespace fwconfig

@@ -9,7 +9,8 @@
 // make the mapping carry everything a blob holds:
 //   - a string that is not UTF-8 is written as "<field>Base64" (configName,
 //     versions, name, content); "contentFile" names a file whose bytes are
-//     the content, relative to the manifest;
+//     the content, inside a content root (by default the manifest's
+//     directory);
 //   - "unknownFieldsBase64" in any record holds its unknown-field bytes,
 //     which a repack puts back after the known fields.
 
@@ -18,17 +19,21 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "files.h"
 #include "schema.h"
 
 namespace fwconfig {
 
 // Fills the empty *info from manifest `text`. `display` names the manifest in
 // errors, which read "<display>: <JSON path>: <what was expected>";
-// contentFile paths are relative to `base_dir` (empty for the current
-// directory). Throws Error.
+// contentFile names are read below `root`, and the files read are added to
+// *content_files. Duplicate keys are refused, in time linear in the text.
+// Throws Error.
 void ReadManifest(const std::string& text, const std::string& display,
-                  const std::string& base_dir, FirmwareConfigInfo* info);
+                  const ContentRoot& root, FirmwareConfigInfo* info,
+                  std::vector<FileId>* content_files);
 
 enum class ContentForm {
   kInline,  // "content" or "contentBase64"

@@ -1,4 +1,4 @@
-// schema.cc: field names and the parse's keep-or-store rule, per record.
+// schema.cc: the table of the schema's fields.
 
 #include "schema.h"
 
@@ -7,112 +7,158 @@
 namespace fwconfig {
 namespace {
 
-struct FieldInfo {
-  uint32_t number;
-  const char* name;
-  WireType type;
+using Info = FirmwareConfigInfo;
+using List = FirmwareVersionList;
+using File = ConfigFile;
+constexpr RecordKind kInfo = RecordKind::kFirmwareConfigInfo;
+constexpr RecordKind kList = RecordKind::kFirmwareVersionList;
+constexpr RecordKind kFile = RecordKind::kConfigFile;
+
+// Accessors of a singular field of record type R, from its generated-style
+// members.
+template <typename R, typename V, bool (R::*kHas)() const, V (R::*kGet)() const,
+          void (R::*kSet)(V)>
+constexpr FieldAccess NumberField() {
+  return {
+      [](const MessageLite& m) { return (static_cast<const R&>(m).*kHas)(); },
+      [](const MessageLite& m) {
+        return static_cast<int>((static_cast<const R&>(m).*kGet)());
+      },
+      [](MessageLite* m, int v) {
+        (static_cast<R*>(m)->*kSet)(static_cast<V>(v));
+      },
+      nullptr,
+      nullptr,
+  };
+}
+
+template <typename R, bool (R::*kHas)() const,
+          const std::string& (R::*kGet)() const, std::string* (R::*kMutable)()>
+constexpr FieldAccess StringField() {
+  return {
+      [](const MessageLite& m) { return (static_cast<const R&>(m).*kHas)(); },
+      nullptr,
+      nullptr,
+      [](const MessageLite& m) -> const std::string& {
+        return (static_cast<const R&>(m).*kGet)();
+      },
+      [](MessageLite* m, std::string v) {
+        *(static_cast<R*>(m)->*kMutable)() = std::move(v);
+      },
+  };
+}
+
+template <typename E, const std::string& (*kName)(E),
+          bool (*kParse)(const std::string&, E*), bool (*kIsValid)(int),
+          int kCount>
+constexpr EnumDef Enumeration() {
+  return {
+      [](int v) -> const std::string& { return kName(static_cast<E>(v)); },
+      [](const std::string& name, int* v) {
+        E value{};
+        if (!kParse(name, &value)) return false;
+        *v = value;
+        return true;
+      },
+      kIsValid,
+      kCount,
+  };
+}
+
+using wifi::FirmwareConfigInfo_EnablingMethod;
+using wifi::FirmwareConfigInfo_ReleaseType;
+
+constexpr FieldAccess kConfigVersion =
+    NumberField<Info, int32_t, &Info::has_config_version, &Info::config_version,
+                &Info::set_config_version>();
+constexpr FieldAccess kConfigName =
+    StringField<Info, &Info::has_config_name, &Info::config_name,
+                &Info::mutable_config_name>();
+constexpr FieldAccess kReleaseType =
+    NumberField<Info, FirmwareConfigInfo_ReleaseType, &Info::has_release_type,
+                &Info::release_type, &Info::set_release_type>();
+constexpr FieldAccess kEnablingMethod =
+    NumberField<Info, FirmwareConfigInfo_EnablingMethod,
+                &Info::has_enabling_method, &Info::enabling_method,
+                &Info::set_enabling_method>();
+constexpr FieldAccess kName =
+    StringField<File, &File::has_name, &File::name, &File::mutable_name>();
+constexpr FieldAccess kContent =
+    StringField<File, &File::has_content, &File::content,
+                &File::mutable_content>();
+constexpr EnumDef kReleaseTypes =
+    Enumeration<FirmwareConfigInfo_ReleaseType,
+                wifi::FirmwareConfigInfo_ReleaseType_Name,
+                wifi::FirmwareConfigInfo_ReleaseType_Parse,
+                wifi::FirmwareConfigInfo_ReleaseType_IsValid,
+                wifi::FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE>();
+constexpr EnumDef kEnablingMethods = Enumeration<
+    FirmwareConfigInfo_EnablingMethod,
+    wifi::FirmwareConfigInfo_EnablingMethod_Name,
+    wifi::FirmwareConfigInfo_EnablingMethod_Parse,
+    wifi::FirmwareConfigInfo_EnablingMethod_IsValid,
+    wifi::FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE>();
+
+// Grouped by record, each group in field-number order: the order in which
+// the manifest, show and diff give them. A field is one row here; only a
+// new record or list needs code of its own elsewhere.
+constexpr FieldDef kFields[] = {
+    {kInfo, Info::kConfigVersionFieldNumber, "configVersion", "config_version",
+     WireType::kVarint, FieldForm::kInt32, &kConfigVersion, nullptr},
+    {kInfo, Info::kConfigNameFieldNumber, "configName", "config_name",
+     WireType::kLen, FieldForm::kString, &kConfigName, nullptr},
+    {kInfo, Info::kVendorFirmwareVersionsFieldNumber, "vendorFirmwareVersions",
+     "vendor_firmware_versions", WireType::kLen, FieldForm::kRecord, nullptr,
+     nullptr},
+    {kInfo, Info::kReleaseTypeFieldNumber, "releaseType", "release_type",
+     WireType::kVarint, FieldForm::kEnum, &kReleaseType, &kReleaseTypes},
+    {kInfo, Info::kEnablingMethodFieldNumber, "enablingMethod",
+     "enabling_method", WireType::kVarint, FieldForm::kEnum, &kEnablingMethod,
+     &kEnablingMethods},
+    {kInfo, Info::kConfigFilesFieldNumber, "configFiles", "config_files",
+     WireType::kLen, FieldForm::kRecordArray, nullptr, nullptr},
+    {kList, List::kVersionsFieldNumber, "versions", "versions", WireType::kLen,
+     FieldForm::kStringArray, nullptr, nullptr},
+    {kFile, File::kNameFieldNumber, "name", "name", WireType::kLen,
+     FieldForm::kString, &kName, nullptr},
+    {kFile, File::kContentFieldNumber, "content", "content", WireType::kLen,
+     FieldForm::kContent, &kContent, nullptr},
 };
 
-constexpr FieldInfo kFirmwareConfigInfoFields[] = {
-    {FirmwareConfigInfo::kConfigVersionFieldNumber, "configVersion",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kConfigNameFieldNumber, "configName", WireType::kLen},
-    {FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber,
-     "vendorFirmwareVersions", WireType::kLen},
-    {FirmwareConfigInfo::kReleaseTypeFieldNumber, "releaseType",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kEnablingMethodFieldNumber, "enablingMethod",
-     WireType::kVarint},
-    {FirmwareConfigInfo::kConfigFilesFieldNumber, "configFiles",
-     WireType::kLen},
-};
-constexpr FieldInfo kFirmwareVersionListFields[] = {
-    {FirmwareVersionList::kVersionsFieldNumber, "versions", WireType::kLen},
-};
-constexpr FieldInfo kConfigFileFields[] = {
-    {ConfigFile::kNameFieldNumber, "name", WireType::kLen},
-    {ConfigFile::kContentFieldNumber, "content", WireType::kLen},
-};
+}  // namespace
 
-const FieldInfo* FindField(RecordKind kind, uint32_t number) {
-  const FieldInfo* begin = nullptr;
-  const FieldInfo* end = nullptr;
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      begin = std::begin(kFirmwareConfigInfoFields);
-      end = std::end(kFirmwareConfigInfoFields);
-      break;
-    case RecordKind::kFirmwareVersionList:
-      begin = std::begin(kFirmwareVersionListFields);
-      end = std::end(kFirmwareVersionListFields);
-      break;
-    case RecordKind::kConfigFile:
-      begin = std::begin(kConfigFileFields);
-      end = std::end(kConfigFileFields);
-      break;
-  }
-  for (const FieldInfo* f = begin; f != end; ++f) {
-    if (f->number == number) return f;
+FieldRange FieldsOf(RecordKind record) {
+  const FieldDef* begin = std::begin(kFields);
+  while (begin != std::end(kFields) && begin->record != record) ++begin;
+  const FieldDef* end = begin;
+  while (end != std::end(kFields) && end->record == record) ++end;
+  return {begin, end};
+}
+
+const FieldDef* FindField(RecordKind record, uint32_t number) {
+  for (const FieldDef& field : FieldsOf(record)) {
+    if (field.number == number) return &field;
   }
   return nullptr;
 }
 
-// The parse tests the low 32 bits of an enumeration varint, as unsigned.
-bool EnumValueInRange(uint32_t number, uint64_t value) {
-  const int low = static_cast<int>(static_cast<uint32_t>(value));
-  if (number == FirmwareConfigInfo::kReleaseTypeFieldNumber) {
-    return wifi::FirmwareConfigInfo_ReleaseType_IsValid(low);
-  }
-  return wifi::FirmwareConfigInfo_EnablingMethod_IsValid(low);
-}
-
-bool IsEnumField(RecordKind kind, uint32_t number) {
-  return kind == RecordKind::kFirmwareConfigInfo &&
-         (number == FirmwareConfigInfo::kReleaseTypeFieldNumber ||
-          number == FirmwareConfigInfo::kEnablingMethodFieldNumber);
-}
-
-template <typename Enum>
-std::string JoinNames(int count, const std::string& (*name)(Enum)) {
-  std::string out;
-  for (int value = 0; value < count; ++value) {
-    if (!out.empty()) out += ", ";
-    out += name(static_cast<Enum>(value));
-  }
-  return out;
-}
-
-}  // namespace
-
-const char* FieldName(RecordKind kind, uint32_t number) {
-  const FieldInfo* field = FindField(kind, number);
+const char* FieldName(RecordKind record, uint32_t number) {
+  const FieldDef* field = FindField(record, number);
   return field == nullptr ? nullptr : field->name;
 }
 
-bool IsStoredField(RecordKind kind, const WireField& field) {
-  const FieldInfo* known = FindField(kind, field.number);
-  if (known == nullptr || known->type != field.type) return false;
-  if (IsEnumField(kind, field.number)) {
-    return EnumValueInRange(field.number, field.varint);
+std::string ConfigFilePath(int index) {
+  return std::string(FieldName(kInfo, Info::kConfigFilesFieldNumber)) + "[" +
+         std::to_string(index) + "]";
+}
+
+std::string EnumNames(const EnumDef& enum_def) {
+  std::string out;
+  for (int value = 0; value < enum_def.count; ++value) {
+    if (!out.empty()) out += ", ";
+    out += enum_def.name(value);
   }
-  return true;
-}
-
-bool IsOutOfRangeEnum(RecordKind kind, const WireField& field) {
-  return IsEnumField(kind, field.number) && field.type == WireType::kVarint &&
-         !EnumValueInRange(field.number, field.varint);
-}
-
-std::string ReleaseTypeNames() {
-  return JoinNames<wifi::FirmwareConfigInfo_ReleaseType>(
-      wifi::FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE,
-      wifi::FirmwareConfigInfo_ReleaseType_Name);
-}
-
-std::string EnablingMethodNames() {
-  return JoinNames<wifi::FirmwareConfigInfo_EnablingMethod>(
-      wifi::FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE,
-      wifi::FirmwareConfigInfo_EnablingMethod_Name);
+  return out;
 }
 
 }  // namespace fwconfig

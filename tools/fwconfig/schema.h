@@ -1,10 +1,13 @@
-// schema.h: what fwconfig needs to know about the records beyond their
-// accessors: which wire fields each record keeps as unknown-field bytes, and
-// the names of the fields as the manifest writes them.
+// schema.h: the schema's fields as fwconfig names them, in one table: the
+// manifest reader and writer, `show`, `check` and every message that names
+// a field take their names from it. What a field may hold, and which bytes
+// a record keeps as unknown fields, is the library's to decide: the tool
+// asks the records (see blob.h), never a copy of their rules.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
 
+#include <cstdint>
 #include <string>
 
 #include "wifi_firmware_config_info.pb.h"
@@ -16,6 +19,7 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using wifi::ConfigFile;
 using wifi::FirmwareConfigInfo;
 using wifi::FirmwareVersionList;
+using MessageLite = ::google::protobuf::MessageLite;
 
 enum class RecordKind {
   kFirmwareConfigInfo,
@@ -23,23 +27,71 @@ enum class RecordKind {
   kConfigFile
 };
 
-// The manifest name (lowerCamelCase) of field `number` of a record, or null
-// when the record has no such field.
-const char* FieldName(RecordKind kind, uint32_t number);
+// How a field's value is written in a manifest.
+enum class FieldForm {
+  kInt32,        // a JSON number, or a decimal string
+  kEnum,         // a value name, or its number
+  kString,       // text, or base64 under "<name>Base64"
+  kContent,      // as kString, or a file under "contentFile"
+  kRecord,       // a JSON object
+  kRecordArray,  // an array of JSON objects
+  kStringArray,  // an array of kString
+};
 
-// True when `field` is one the record would store: a known number with its
-// own wire type, and for the two enumerations a value in range. Everything
-// else a parse keeps as unknown-field bytes.
-bool IsStoredField(RecordKind kind, const WireField& field);
+// An enumeration, through the library's own functions.
+struct EnumDef {
+  const std::string& (*name)(int value);  // empty for a value without one
+  bool (*parse)(const std::string& name, int* value);
+  bool (*is_valid)(int value);
+  int count;  // values 0 to count - 1
+};
 
-// True for a varint on an enumeration field whose value is out of range:
-// kept as unknown-field bytes although the field number is known.
-bool IsOutOfRangeEnum(RecordKind kind, const WireField& field);
+// Reads and writes one singular field of a record. Null for the nested
+// record and the two lists, which the tool walks itself.
+struct FieldAccess {
+  bool (*has)(const MessageLite& record);
+  int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
+  void (*set_int)(MessageLite* record, int value);
+  const std::string& (*get_string)(const MessageLite& record);  // strings
+  void (*set_string)(MessageLite* record, std::string value);
+};
 
-// "PRODUCT, OTA" and "UNSPECIFIED, RESET_MODEM, RESET_WIFI", from the
-// library's own name tables.
-std::string ReleaseTypeNames();
-std::string EnablingMethodNames();
+struct FieldDef {
+  RecordKind record;
+  uint32_t number;
+  const char* name;      // lowerCamelCase, as the manifest writes it
+  const char* original;  // the schema's spelling, also accepted
+  WireType wire_type;
+  FieldForm form;
+  const FieldAccess* access;  // singular fields
+  const EnumDef* enum_def;    // kEnum
+};
+
+// True for a field that FieldAccess reads and writes.
+inline bool IsSingular(const FieldDef& field) {
+  return field.access != nullptr;
+}
+
+// "PRODUCT, OTA": the names of an enumeration's values, in value order.
+std::string EnumNames(const EnumDef& enum_def);
+
+// The field `number` of `record`, or null when the record has none.
+const FieldDef* FindField(RecordKind record, uint32_t number);
+
+// The manifest name of a field the record has.
+const char* FieldName(RecordKind record, uint32_t number);
+
+// "configFiles[3]": the JSON path of a config file.
+std::string ConfigFilePath(int index);
+
+// The rows of `record`, in field-number order.
+struct FieldRange {
+  const FieldDef* begin_;
+  const FieldDef* end_;
+  const FieldDef* begin() const { return begin_; }
+  const FieldDef* end() const { return end_; }
+};
+FieldRange FieldsOf(RecordKind record);
 
 }  // namespace fwconfig
 

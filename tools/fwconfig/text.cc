@@ -68,9 +68,11 @@ bool IsUtf8(std::string_view bytes) {
 
 bool LooksLikeText(std::string_view bytes) {
   if (!IsUtf8(bytes)) return false;
-  for (const char c : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto byte = static_cast<uint8_t>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) {
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f ||
+        IsC1Control(bytes.substr(i, 2))) {
       return false;
     }
   }
@@ -138,6 +140,16 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
   out += '"';
   if (shown < bytes.size()) out += "...";
   return out;
+}
+
+std::string Printable(std::string_view bytes) {
+  bool plain = !bytes.empty() && bytes.front() != '"' && IsUtf8(bytes);
+  for (size_t i = 0; plain && i < bytes.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    plain = byte >= 0x20 && byte != 0x7f && !IsC1Control(bytes.substr(i, 2)) &&
+            byte != '\\';
+  }
+  return plain ? std::string(bytes) : Quote(bytes);
 }
 
 }  // namespace fwconfig

@@ -16,8 +16,8 @@ namespace fwconfig {
 // above U+10FFFF. Exactly what a JSON string can carry.
 bool IsUtf8(std::string_view bytes);
 
-// UTF-8 without control characters other than tab, line feed and carriage
-// return: shown as text rather than hex.
+// UTF-8 without control characters (C0, DEL or C1) other than tab, line feed
+// and carriage return: shown, and diffed, as text rather than hex.
 bool LooksLikeText(std::string_view bytes);
 
 // Standard alphabet, with padding.
@@ -32,6 +32,11 @@ bool Base64Decode(std::string_view text, std::string* bytes);
 // max_bytes > 0 at most that many input bytes are shown, cut at a character
 // boundary and followed by "...".
 std::string Quote(std::string_view bytes, size_t max_bytes = 0);
+
+// `bytes` as they are when they are printable UTF-8 text without quotes at
+// the ends, else as Quote gives them: for names in messages, which may come
+// from hostile input.
+std::string Printable(std::string_view bytes);
 
 }  // namespace fwconfig
 

@@ -3,19 +3,58 @@
 
 #include "wire.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/parse_context.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include <climits>
 #include <cstdio>
 
 namespace fwconfig {
 namespace {
 
-constexpr int kTagTypeBits = 3;
-constexpr uint32_t kTagTypeMask = (1u << kTagTypeBits) - 1;
-constexpr size_t kMaxKeyBytes = 5;
-constexpr size_t kMaxVarintBytes = 10;
-// The runtime's default recursion limit, which also bounds unknown groups.
-constexpr int kMaxGroupDepth = 100;
+using ::google::protobuf::internal::WireFormatLite;
+
+constexpr int kTagTypeBits = WireFormatLite::kTagTypeBits;
+constexpr uint32_t kTagTypeMask = WireFormatLite::kTagTypeMask;
+constexpr size_t kBitsPerVarintByte = 7;
+// The records' parser reads a key of at most 32 bits, a value of 64.
+constexpr size_t kMaxKeyBytes =
+    (32 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
+constexpr size_t kMaxVarintBytes =
+    (64 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
+// A length is read like a key, and must leave the parser its slop bytes
+// below 2 GiB.
+constexpr size_t kMaxLengthBytes = kMaxKeyBytes;
+constexpr uint64_t kMaxLength =
+    INT_MAX - ::google::protobuf::internal::EpsCopyInputStream::kSlopBytes;
+
+static_assert(static_cast<int>(WireType::kVarint) ==
+              WireFormatLite::WIRETYPE_VARINT);
+static_assert(static_cast<int>(WireType::kFixed64) ==
+              WireFormatLite::WIRETYPE_FIXED64);
+static_assert(static_cast<int>(WireType::kLen) ==
+              WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
+static_assert(static_cast<int>(WireType::kStartGroup) ==
+              WireFormatLite::WIRETYPE_START_GROUP);
+static_assert(static_cast<int>(WireType::kEndGroup) ==
+              WireFormatLite::WIRETYPE_END_GROUP);
+static_assert(static_cast<int>(WireType::kFixed32) ==
+              WireFormatLite::WIRETYPE_FIXED32);
+
+size_t FixedSize(uint32_t type) {
+  return type == WireFormatLite::WIRETYPE_FIXED64
+             ? WireFormatLite::kFixed64Size
+             : WireFormatLite::kFixed32Size;
+}
 
 }  // namespace
+
+WireReader::WireReader(std::string_view data, int depth)
+    : data_(data),
+      depth_budget_(
+          ::google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit() -
+          depth) {}
 
 const char* WireTypeName(WireType type) {
   switch (type) {
@@ -51,6 +90,8 @@ const char* DescribeStop(WireStop stop) {
       return "a key with wire type 6 or 7";
     case WireStop::kBadVarint:
       return "a varint longer than 10 bytes";
+    case WireStop::kBadLength:
+      return "a length longer than 5 bytes or of 2 GiB or more";
     case WireStop::kTruncated:
       return "a field cut short by the end of the data";
     case WireStop::kBadGroup:
@@ -73,13 +114,29 @@ bool WireReader::ReadKey(uint32_t* key) {
     const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
     value |= static_cast<uint64_t>(byte & 0x7f) << (7 * i);
     if ((byte & 0x80) == 0) {
-      if (value > UINT32_MAX) return Fail(WireStop::kBadKey);
+      // As the records' parser does, bits past the 32nd are dropped.
       pos_ += i + 1;
       *key = static_cast<uint32_t>(value);
       return true;
     }
   }
   return Fail(WireStop::kBadKey);
+}
+
+bool WireReader::ReadLength(uint64_t* length) {
+  uint64_t result = 0;
+  for (size_t i = 0; i < kMaxLengthBytes; ++i) {
+    if (pos_ + i >= data_.size()) return Fail(WireStop::kTruncated);
+    const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
+    result |= static_cast<uint64_t>(byte & 0x7f) << (kBitsPerVarintByte * i);
+    if ((byte & 0x80) == 0) {
+      if (result > kMaxLength) return Fail(WireStop::kBadLength);
+      pos_ += i + 1;
+      *length = result;
+      return true;
+    }
+  }
+  return Fail(WireStop::kBadLength);
 }
 
 bool WireReader::ReadVarint(uint64_t* value) {
@@ -100,7 +157,7 @@ bool WireReader::ReadVarint(uint64_t* value) {
 // Skips the fields of a group body up to and including the end key of
 // `number`; pos_ is then after that key, and *end_key_offset at its start.
 bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
-  if (depth > kMaxGroupDepth) return Fail(WireStop::kTooDeep);
+  if (depth > depth_budget_) return Fail(WireStop::kTooDeep);
   while (true) {
     if (pos_ >= data_.size()) return Fail(WireStop::kTruncated);
     const size_t key_offset = pos_;
@@ -119,13 +176,13 @@ bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
         break;
       case WireType::kFixed64:
       case WireType::kFixed32: {
-        const size_t size = type == 1 ? 8 : 4;
+        const size_t size = FixedSize(type);
         if (data_.size() - pos_ < size) return Fail(WireStop::kTruncated);
         pos_ += size;
         break;
       }
       case WireType::kLen:
-        if (!ReadVarint(&value)) return false;
+        if (!ReadLength(&value)) return false;
         if (value > data_.size() - pos_) return Fail(WireStop::kTruncated);
         pos_ += value;
         break;
@@ -177,7 +234,7 @@ bool WireReader::Next(WireField* field) {
       break;
     case WireType::kFixed64:
     case WireType::kFixed32: {
-      const size_t size = type == 1 ? 8 : 4;
+      const size_t size = FixedSize(type);
       if (data_.size() - pos_ < size) {
         return fail_at_start(WireStop::kTruncated);
       }
@@ -187,7 +244,7 @@ bool WireReader::Next(WireField* field) {
     }
     case WireType::kLen: {
       uint64_t length = 0;
-      if (!ReadVarint(&length)) return fail_at_start(stop_);
+      if (!ReadLength(&length)) return fail_at_start(stop_);
       if (length > data_.size() - pos_) {
         return fail_at_start(WireStop::kTruncated);
       }
@@ -206,14 +263,6 @@ bool WireReader::Next(WireField* field) {
   }
   field->type = static_cast<WireType>(type);
   return true;
-}
-
-bool IsWellFormed(std::string_view data) {
-  WireReader reader(data);
-  WireField field;
-  while (reader.Next(&field)) {
-  }
-  return reader.stop() == WireStop::kEnd;
 }
 
 std::string HexBytes(std::string_view bytes) {

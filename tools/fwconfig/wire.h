@@ -5,8 +5,10 @@
 // It reads exactly the shapes that the runtime's unknown-field parser keeps
 // (varint, fixed64, length-delimited, groups with matching end, fixed32), and
 // stops where that parser would fail or end the record: a zero key, a stray
-// end-group key, field number 0, wire type 6 or 7, a malformed varint or a
-// value that runs past the end.
+// end-group key, field number 0, wire type 6 or 7, a malformed varint, a
+// value that runs past the end, or groups nested past the runtime's
+// recursion limit. It only explains: whether bytes are acceptable is decided
+// by parsing them with the records (blob.h).
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
@@ -44,10 +46,11 @@ enum class WireStop {
   kEnd,          // all bytes read
   kZeroTag,      // a key of 0
   kEndGroup,     // an end-group key outside a group
-  kBadKey,       // a key varint longer than 5 bytes or wider than 32 bits
+  kBadKey,       // a key varint longer than 5 bytes
   kFieldZero,    // field number 0
   kBadWireType,  // wire type 6 or 7
   kBadVarint,    // a value varint longer than 10 bytes
+  kBadLength,    // a length varint longer than 5 bytes, or 2 GiB or more
   kTruncated,    // a key or value that runs past the end
   kBadGroup,     // a group closed by another field's end key
   kTooDeep,      // groups nested deeper than the runtime allows
@@ -58,7 +61,10 @@ const char* DescribeStop(WireStop stop);
 
 class WireReader {
  public:
-  explicit WireReader(std::string_view data) : data_(data) {}
+  // `depth` is how many records deep the bytes are (0 for a blob, 1 for a
+  // nested record's bytes): each one uses up a level of the runtime's
+  // recursion limit, as groups do.
+  explicit WireReader(std::string_view data, int depth = 0);
 
   // Reads the next field into *field. Returns false at the end of the data or
   // at a problem; stop() and offset() then say which and where.
@@ -71,17 +77,15 @@ class WireReader {
  private:
   bool ReadKey(uint32_t* key);
   bool ReadVarint(uint64_t* value);
+  bool ReadLength(uint64_t* length);
   bool SkipGroup(uint32_t number, int depth, size_t* end_key_offset);
   bool Fail(WireStop stop);
 
   std::string_view data_;
+  int depth_budget_;
   size_t pos_ = 0;
   WireStop stop_ = WireStop::kEnd;
 };
-
-// True when `data` is a sequence of whole fields that the runtime would keep
-// as unknown-field bytes.
-bool IsWellFormed(std::string_view data);
 
 // Lower-case hex bytes separated by blanks, e.g. "0a 03 61".
 std::string HexBytes(std::string_view bytes);

@@ -3,7 +3,8 @@
 #
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
-# GROUP is roundtrip, errors, unpack or inspect. FWCONFIG is the built tool,
+# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree or
+# everyday. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -29,6 +30,14 @@ status=0
 # status in $status and the output in out and err.
 run() {
   "${emulator[@]}" "$fwconfig" "$@" >out 2>err
+  status=$?
+}
+
+# run_timeout SECONDS ARGS...: as run, but gives up after SECONDS.
+run_timeout() {
+  local seconds=$1
+  shift
+  timeout "$seconds" "${emulator[@]}" "$fwconfig" "$@" >out 2>err
   status=$?
 }
 
@@ -289,10 +298,10 @@ group_errors() {
     "m/bad.json: enablingMethod: expected one of UNSPECIFIED, RESET_MODEM, RESET_WIFI"
   manifest_error "missing content file" \
     '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
-    "m/bad.json: configFiles[2].contentFile: no such file nvram.txt"
+    "m/bad.json: configFiles[2].contentFile: \"nvram.txt\" does not exist"
   manifest_error "content file is a directory" \
     '{"configFiles": [{"contentFile": "."}]}' \
-    "m/bad.json: configFiles[0].contentFile: . is a directory"
+    "m/bad.json: configFiles[0].contentFile: \".\" is a directory"
   manifest_error "version too large" '{"configVersion": 2147483648}' \
     "m/bad.json: configVersion: expected a 32-bit integer"
   manifest_error "version not integral" '{"configVersion": 1.5}' \
@@ -322,12 +331,12 @@ group_errors() {
   manifest_error "invalid JSON" '{"configName": "a",}' \
     "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
   manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
-    "m/bad.json: unknownFieldsBase64: field 1 (varint) is no unknown field; set configVersion instead"
+    "m/bad.json: unknownFieldsBase64: field 1 (varint) at offset 0 is no unknown field; set configVersion instead"
   manifest_error "malformed unknown bytes" '{"unknownFieldsBase64": "eg=="}' \
     "m/bad.json: unknownFieldsBase64: expected whole wire-format fields, found a field cut short by the end of the data at offset 0"
 
   expect "missing manifest" 1 pack nope.json -o bad.bin
-  err_is "missing manifest" "no such file nope.json"
+  err_is "missing manifest" "nope.json: no such file"
 
   # Blobs that do not parse name the file and say why, on one line; show,
   # check and unpack all refuse them.
@@ -350,11 +359,11 @@ group_errors() {
   expect padded 1 show padded.bin
   err_is padded "padded.bin: not a valid configuration: trailing garbage: 4 bytes at offset 6 after a valid configuration (zero padding), starting with a zero key"
   expect "0xff padding" 1 check ffpadded.bin
-  err_has "0xff padding" "trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
+  out_has "0xff padding" "ffpadded.bin: not a valid configuration: trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
   expect "nested" 1 show nested.bin
   err_is nested "nested.bin: not a valid configuration: configFiles[0] at offset 2: a field cut short by the end of the data at offset 4"
   expect "missing blob" 1 show nope.bin
-  err_is "missing blob" "no such file nope.bin"
+  err_is "missing blob" "nope.bin: no such file"
 
   # Outputs: no clobbering without --force, nothing half-written, no stray
   # temporary file.
@@ -364,7 +373,7 @@ group_errors() {
   expect "pack one" 0 pack m/one.json -o outdir/blob.bin
   cp outdir/blob.bin one.bin
   expect "no clobber" 1 pack m/two.json -o outdir/blob.bin
-  err_is "no clobber" "outdir/blob.bin exists (use --force to replace it)"
+  err_is "no clobber" "outdir/blob.bin: exists (use --force to replace it)"
   same "no clobber keeps the blob" one.bin outdir/blob.bin
   expect "bad manifest keeps the blob" 1 pack m/bad.json -o outdir/blob.bin --force
   same "bad manifest keeps the blob" one.bin outdir/blob.bin
@@ -373,7 +382,7 @@ group_errors() {
   rm outdir/blob.bin
   empty_dir "no temporary files" outdir
   expect "unwritable directory" 1 pack m/one.json -o no/such/dir/blob.bin
-  err_is "unwritable directory" "cannot write no/such/dir/blob.bin: No such file or directory"
+  err_is "unwritable directory" "no/such/dir/blob.bin: cannot write: No such file or directory"
 
   # Usage errors exit 2 and point at the help.
   expect "no arguments" 2
@@ -413,10 +422,10 @@ group_unpack() {
     printf '{"configFiles": [{"name": "ok.txt", "content": "x"}, {%s, "content": "y"}]}' "$member" >m/h.json
     expect "$name: pack" 0 pack m/h.json -o h.bin --force
     if [[ $want != *manifest* ]]; then
-      err_is "$name: pack warns" "warning: configFiles[1]: $want"
+      err_is "$name: pack warns" "m/h.json: configFiles[1]: warning: $want"
     fi
     expect "$name: unpack" 1 unpack h.bin -d h.dir
-    err_is "$name" "h.bin: cannot unpack configFiles[1]: $want"
+    err_is "$name" "h.bin: configFiles[1]: cannot unpack: $want"
     absent "$name: nothing written" h.dir
     expect "$name: check" 0 check h.bin
     out_has "$name: check" "h.bin: configFiles[1]: $want"
@@ -447,7 +456,7 @@ group_unpack() {
   mkdir -p linked.dir
   ln -s "$work/outside" linked.dir/sub
   expect "link in path" 1 unpack link.bin -d linked.dir --force
-  err_is "link in path" "configFiles[0]: refusing to follow symbolic link linked.dir/sub"
+  err_is "link in path" "link.bin: configFiles[0]: linked.dir/sub: refusing to follow a symbolic link"
   empty_dir "link in path: outside untouched" outside
 
   printf '{"configFiles": [{"name": "x", "content": "evil"}]}' >m/leaf.json
@@ -455,7 +464,7 @@ group_unpack() {
   mkdir -p leaf.dir
   ln -s "$work/outside/target" leaf.dir/x
   expect "leaf link without --force" 1 unpack leaf.bin -d leaf.dir
-  err_is "leaf link without --force" "configFiles[0]: leaf.dir/x exists (use --force to replace it)"
+  err_is "leaf link without --force" "leaf.bin: configFiles[0]: leaf.dir/x: exists (use --force to replace it)"
   expect "leaf link with --force" 0 unpack leaf.bin -d leaf.dir --force
   empty_dir "leaf link: outside untouched" outside
   if [[ -f leaf.dir/x && ! -L leaf.dir/x && $(cat leaf.dir/x) == evil ]]; then pass; else fail "leaf link: not replaced by a file"; fi
@@ -466,13 +475,13 @@ group_unpack() {
   mkdir -p existing.dir
   echo "old b" >existing.dir/b
   expect "existing file" 1 unpack two.bin -d existing.dir
-  err_is "existing file" "configFiles[1]: existing.dir/b exists (use --force to replace it)"
+  err_is "existing file" "two.bin: configFiles[1]: existing.dir/b: exists (use --force to replace it)"
   absent "existing file: nothing written" existing.dir/a
   if [[ $(cat existing.dir/b) == "old b" ]]; then pass; else fail "existing file: b changed"; fi
   echo '{}' >existing.dir/manifest.json
   rm existing.dir/b
   expect "existing manifest" 1 unpack two.bin -d existing.dir
-  err_is "existing manifest" "existing.dir/manifest.json exists (use --force to replace it)"
+  err_is "existing manifest" "two.bin: existing.dir/manifest.json: exists (use --force to replace it)"
   expect "existing with --force" 0 unpack two.bin -d existing.dir --force -v
   out_has "--verbose lists files" "manifest.json"
   if [[ $(cat existing.dir/a) == "new a" && $(cat existing.dir/b) == "new b" ]]; then pass; else fail "--force: files not written"; fi
@@ -537,7 +546,7 @@ group_inspect() {
   # Out of canonical order: still shown, with a warning for the JSON.
   printf '%b' '\x20\x01' '\x08\x03' >reordered.bin
   expect "reordered: show --json" 0 show reordered.bin --json
-  err_has "reordered: warning" "reordered.bin is not in canonical form"
+  err_is "reordered: warning" "reordered.bin: warning: not in canonical form; packing its manifest gives other bytes with the same content"
   expect "reordered: check" 0 check reordered.bin
   out_has "reordered: check" "not in canonical form: fields out of order, repeated or not minimally encoded, so a repack differs from offset 0 on"
 
@@ -554,7 +563,7 @@ group_inspect() {
   expect "several" 1 check clean.bin bad.bin odd.bin
   out_has "several: first" "clean.bin: valid configuration"
   out_has "several: last" "odd.bin: valid configuration"
-  err_has "several: bad" "fwconfig: bad.bin: not a valid configuration"
+  out_has "several: bad" "bad.bin: not a valid configuration"
 
   # Long values are shortened with their size; --full shows them whole.
   local long
@@ -574,8 +583,484 @@ group_inspect() {
   out_has "long: --full binary" "000010  10 11 12 13"
 }
 
+# ------------------------------------------------ manifests from elsewhere --
+group_hostile() {
+  mkdir -p proj/m/sub proj/shared
+  echo secret >proj/secret
+  echo shared >proj/shared/cal.bin
+  echo ok >proj/m/ok.txt
+  echo inner >proj/m/sub/inner.txt
+  ln -s ../secret proj/m/up-link
+  ln -s /etc/passwd proj/m/abs-link
+  ln -s sub/inner.txt proj/m/in-link
+  ln -s ../../../../../../../../../proc/self/environ proj/m/proc-link
+  mkfifo proj/m/fifo
+  # content_error NAME CONTENTFILE REASON: pack refuses the manifest with
+  # REASON for configFiles[0].contentFile, quickly and writing nothing.
+  content_error() {
+    printf '{"configFiles": [{"name": "s", "contentFile": "%s"}]}' "$2" >proj/m/x.json
+    run_timeout 20 pack proj/m/x.json -o x.bin
+    if [[ $status == 1 ]]; then pass; else fail "$1: exit $status, want 1"; fi
+    err_is "$1" "proj/m/x.json: configFiles[0].contentFile: \"$2\" $3"
+    absent "$1: no blob" x.bin
+  }
+  content_error "absolute" /etc/passwd \
+    'is absolute; content files are read from the content root "proj/m" (see --root)'
+  content_error "procfs" /proc/self/environ \
+    'is absolute; content files are read from the content root "proj/m" (see --root)'
+  content_error "dot-dot" ../secret \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "dot-dot inside first" sub/../../secret \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "link out" up-link \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "link to procfs" proc-link \
+    'leads out of the content root "proj/m" (see --root)'
+  content_error "absolute link" abs-link \
+    'goes through a symbolic link to an absolute path, out of the content root "proj/m" (see --root)'
+  content_error "FIFO" fifo 'is a FIFO, not a regular file'
+  content_error "missing" nope.txt 'does not exist'
+  content_error "directory" sub 'is a directory'
+  content_error "through a file" ok.txt/x 'is not a directory on its way'
+  if mknod proj/m/zero c 1 5 2>/dev/null; then
+    content_error "device" zero 'is a device, not a regular file'
+  else
+    echo "note: mknod not permitted, the device case is covered by the link cases" >&2
+  fi
+
+  # Inside the root, '..' and links are fine; --root widens the root.
+  printf '{"configFiles": [{"name": "a", "contentFile": "sub/../ok.txt"}, {"name": "b", "contentFile": "in-link"}]}' >proj/m/in.json
+  expect "inside the root" 0 pack proj/m/in.json -o in.bin
+  printf '{"configFiles": [{"name": "a", "content": "ok\\n"}, {"name": "b", "content": "inner\\n"}]}' >inline.json
+  expect "inside the root: inline" 0 pack inline.json -o inline.bin
+  same "inside the root: content" inline.bin in.bin
+  printf '{"configFiles": [{"name": "c", "contentFile": "../shared/cal.bin"}]}' >proj/m/wide.json
+  expect "--root widens" 0 pack proj/m/wide.json --root proj -o wide.bin
+  expect "--root widens: show" 0 show wide.bin
+  out_has "--root widens: content" 'text: "shared\n"'
+  expect "--root must hold the manifest" 1 pack proj/m/wide.json --root proj/shared -o wide2.bin
+  err_is "--root must hold the manifest" 'proj/m: the manifest'"'"'s directory is not inside the content root "proj/shared"'
+  # Standard input names content from the current directory.
+  run pack - -o stdin.bin <proj/m/in.json
+  if [[ $status == 1 ]] && grep -qF '<stdin>: configFiles[0].contentFile: "sub/../ok.txt" does not exist' err; then pass; else fail "stdin: content from the current directory"; fi
+  (cd proj/m && "${emulator[@]}" "$fwconfig" pack - -o ../../stdin.bin <in.json) 2>err
+  same "stdin: content from the current directory" in.bin stdin.bin
+
+  # Sizes: a 2.5 GB sparse content file is refused before it is read, and so
+  # is a blob that never ends or is invalid from its first byte.
+  if truncate -s 2500M proj/m/sparse 2>/dev/null; then
+    content_error "larger than a blob" sparse \
+      'makes the configuration larger than 2 GiB, the most it can hold'
+    rm -f proj/m/sparse
+  fi
+  local command
+  for command in show check unpack; do
+    run_timeout 20 "$command" /dev/zero -d zero.dir
+    [[ $command == unpack ]] || run_timeout 20 "$command" /dev/zero
+    if [[ $status == 1 ]]; then pass; else fail "$command /dev/zero: exit $status"; fi
+    if [[ $command == check ]]; then
+      out_has "check /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+    else
+      err_is "$command /dev/zero" "/dev/zero: not a valid configuration: a zero key at offset 0"
+    fi
+  done
+  absent "unpack /dev/zero" zero.dir
+
+  # Messages: one line, the file first, input escaped.
+  message() {
+    printf '%s' "$2" >bad.json
+    expect "$1" 1 pack bad.json -o bad.bin
+    err_is "$1" "bad.json: $3"
+    one_line_err "$1"
+  }
+  message "number too large for a double" '{"configVersion": 1e400}' \
+    "configVersion: expected a 32-bit integer"
+  message "negative too" '{"configFiles": [{"name": -1e400}]}' \
+    "configFiles[0].name: expected a string"
+  message "number too large for int64" '{"configVersion": 99999999999999999999}' \
+    "configVersion: expected a 32-bit integer"
+  message "escape and newline in a key" '{"a\u001b\nb": 1}' \
+    '"a\x1b\nb": unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64'
+  message "NUL in a key" '{"configFiles": [{"a\u0000b": 1}]}' \
+    'configFiles[0]."a\x00b": unknown field; expected one of name, nameBase64, content, contentBase64, contentFile, unknownFieldsBase64'
+  message "duplicate key in a long array" \
+    "{\"configFiles\": [$(printf '{"name": "f%d"},' $(seq 1 50)) {\"name\": \"x\", \"name\": \"y\"}]}" \
+    "configFiles[50].name: given twice"
+  mkdir -p adir.blob
+  expect "directory as blob" 1 show adir.blob
+  err_is "directory as blob" "adir.blob: is a directory"
+  printf '\x08\x01' >one.bin
+  if [[ -w /dev/full ]]; then
+    "${emulator[@]}" "$fwconfig" check one.bin >/dev/full 2>err
+    status=$?
+    if [[ $status == 1 ]]; then pass; else fail "check > /dev/full: exit $status"; fi
+    err_is "check > /dev/full" "<stdout>: cannot write: No space left on device"
+    rm -rf full.dir
+    "${emulator[@]}" "$fwconfig" unpack one.bin -d full.dir -v >/dev/full 2>err
+    status=$?
+    if [[ $status == 1 ]]; then pass; else fail "unpack -v > /dev/full: exit $status"; fi
+    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device"
+  fi
+
+  # Outputs that are inputs.
+  echo '{"configFiles": [{"name": "ok", "contentFile": "ok.txt"}]}' >proj/m/self.json
+  cp proj/m/self.json self.copy
+  expect "output is the manifest" 1 pack proj/m/self.json -o proj/m/self.json --force
+  err_is "output is the manifest" "proj/m/self.json: refusing to replace an input of proj/m/self.json (the manifest or one of its content files)"
+  same "output is the manifest: kept" self.copy proj/m/self.json
+  expect "output is a content file" 1 pack proj/m/self.json -o proj/m/ok.txt --force
+  if [[ $(cat proj/m/ok.txt) == ok ]]; then pass; else fail "output is a content file: changed"; fi
+}
+
+# ------------------------------------------------------ all or nothing --
+group_atomic() {
+  mkdir -p m
+  # A: three small files; B: the same names with more content.
+  printf '{"configFiles": [{"name": "f1", "content": "a1"}, {"name": "d/f2", "content": "a2"}, {"name": "f3", "content": "a3"}]}' >m/a.json
+  head -c 300000 /dev/urandom | base64 -w0 >m/big.b64
+  printf '{"configFiles": [{"name": "f1", "content": "b1"}, {"name": "d/f2", "contentBase64": "%s"}, {"name": "f3", "content": "b3"}, {"name": "new/f4", "content": "b4"}]}' "$(cat m/big.b64)" >m/b.json
+  expect "A: pack" 0 pack m/a.json -o a.bin
+  expect "B: pack" 0 pack m/b.json -o b.bin
+
+  # snapshot DIR: every entry below DIR with its type and content.
+  snapshot() { (cd "$1" && find . -print0 | sort -z | xargs -0 -I{} sh -c 'if [ -f "{}" ]; then echo "{} $(sha256sum <"{}")"; else echo "{} dir"; fi'); }
+
+  # A missing parent is an error, not created.
+  expect "missing parent" 1 unpack a.bin -d missing/a/b
+  err_is "missing parent" "missing/a: no such directory (unpack creates DIR, not its parents)"
+  absent "missing parent: nothing created" missing
+
+  # A refused name and an existing file leave DIR as it was.
+  expect "A: unpack" 0 unpack a.bin -d u
+  snapshot u >u.before
+  expect "without --force" 1 unpack b.bin -d u
+  snapshot u >u.after
+  same "without --force: DIR as it was" u.before u.after
+
+  if mkdir -p full && mount -t tmpfs -o size=256k fwconfig-e2e full 2>/dev/null; then
+    trap 'umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
+    # unpack B over A on a full file system: DIR keeps A, byte for byte.
+    expect "full: unpack A" 0 unpack a.bin -d full/u
+    snapshot full/u >full.before
+    expect "full: unpack B --force" 1 unpack b.bin -d full/u --force
+    err_has "full: unpack B --force" "No space left on device"
+    one_line_err "full: unpack B --force"
+    snapshot full/u >full.after
+    same "full: DIR as it was" full.before full.after
+    # A new DIR does not appear.
+    expect "full: unpack B to a new DIR" 1 unpack b.bin -d full/v
+    absent "full: no new DIR" full/v
+    # pack keeps the old output, byte for byte.
+    expect "full: pack A" 0 pack m/a.json -o full/out.bin
+    expect "full: pack B --force" 1 pack m/b.json -o full/out.bin --force
+    err_has "full: pack B --force" "full/out.bin: cannot write: No space left on device"
+    same "full: old output kept" a.bin full/out.bin
+    if [[ -z $(find full -name '.fwconfig-*') ]]; then pass; else fail "full: temporary files left: $(find full -name '.fwconfig-*')"; fi
+    umount full
+    trap 'rm -rf "$work"' EXIT
+  else
+    echo "note: cannot mount a small tmpfs here; the full file system cases are skipped" >&2
+  fi
+
+  # --force over A gives B's files and keeps what B does not name.
+  echo keep >u/other
+  expect "--force" 0 unpack b.bin -d u --force
+  if [[ $(cat u/f1) == b1 && $(cat u/new/f4) == b4 && $(cat u/other) == keep ]]; then pass; else fail "--force: files not as expected"; fi
+  expect "--force: pack again" 0 pack u/manifest.json -o b2.bin
+  same "--force: round trip" b.bin b2.bin
+
+  # With few descriptors, unpack names the files it cannot keep open with
+  # temporary names, and cleans those up on a signal or a failure as well.
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 7)) $i $i; done)" >m/many.json
+  expect "many: pack" 0 pack m/many.json -o many.bin
+  (ulimit -n 100 && "${emulator[@]}" "$fwconfig" unpack many.bin -d many.dir) 2>err
+  status=$?
+  if [[ $status == 0 ]]; then pass; else fail "few descriptors: unpack exit $status"; fi
+  expect "few descriptors: pack again" 0 pack many.dir/manifest.json -o many2.bin
+  same "few descriptors: round trip" many.bin many2.bin
+  echo old >many.dir/last
+  (ulimit -n 100 && "${emulator[@]}" "$fwconfig" unpack many.bin -d many.dir) 2>err
+  status=$?
+  if [[ $status == 1 ]]; then pass; else fail "few descriptors, existing file: exit $status"; fi
+  if [[ -z $(find . -name '.fwconfig-*') ]]; then pass; else fail "few descriptors: temporary files left: $(find . -name '.fwconfig-*')"; fi
+
+  # Killed half-way, pack and unpack leave no temporary file, and the
+  # output is either absent or whole.
+  mkdir -p kill
+  head -c 200000000 /dev/zero >m/huge.bin
+  printf '{"configFiles": [{"name": "huge", "contentFile": "huge.bin"}]}' >m/huge.json
+  expect "huge: pack" 0 pack m/huge.json -o huge.bin
+  local signal delay
+  for signal in KILL TERM INT; do
+    for delay in 0.05 0.3; do
+      rm -rf kill/*
+      "${emulator[@]}" "$fwconfig" pack m/huge.json -o kill/out.bin 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      "${emulator[@]}" "$fwconfig" unpack huge.bin -d kill/dir 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*')"; fi
+      if [[ ! -e kill/out.bin ]] || cmp -s kill/out.bin huge.bin; then pass; else fail "SIG$signal after ${delay}s: partial blob"; fi
+      if [[ ! -e kill/dir ]] || cmp -s kill/dir/huge m/huge.bin; then pass; else fail "SIG$signal after ${delay}s: partial unpack"; fi
+    done
+  done
+  # The same with named temporaries: few descriptors make unpack name most
+  # files early, and the signal handlers must remove those names.
+  head -c 2000000 /dev/zero >m/two-mb.bin
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' $i; done)" >m/named.json
+  expect "named: pack" 0 pack m/named.json -o named.bin
+  for signal in TERM INT HUP; do
+    for delay in 0.1 0.4; do
+      rm -rf kill/*
+      (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack named.bin -d kill/dir) 2>/dev/null &
+      sleep $delay
+      kill -s $signal $! 2>/dev/null
+      wait $! 2>/dev/null
+      if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "named, SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*' | head -3)"; fi
+      if [[ ! -e kill/dir ]] || [[ -f kill/dir/manifest.json ]]; then pass; else fail "named, SIG$signal after ${delay}s: partial unpack"; fi
+    done
+  done
+  rm -f m/huge.bin huge.bin m/two-mb.bin named.bin
+}
+
+# ------------------------------------- pack and check agree on the bytes --
+group_agree() {
+  # Each value as the unknown fields of the top level, the version list and
+  # the first config file: pack either refuses it, naming the JSON path, or
+  # writes a blob that check accepts as canonical and that show --json and
+  # pack give back byte for byte. The library decides which.
+  groups() { python3 -c "import base64,sys; n=int(sys.argv[1]); print(base64.b64encode(b'\x0b'*n+b'\x0c'*n).decode())" "$1"; }
+  local values=(
+    "eAU="          # field 15, varint 5
+    "ggEDYWJj"      # field 16, len "abc"
+    "CAE="          # field 1: a field the top level stores
+    "IAc="          # field 4 = 7: an out-of-range release type at the top
+    "gP8ADA=="      # overlong key
+    "eIAA"          # field 15, overlong varint
+    "AA=="          # a zero key
+    "DA=="          # an end-group key
+    "eg=="          # field 15 cut short
+    "Bw=="          # field 0, wire type 7
+    "CwwM"          # a group closed twice
+    "$(groups 99)"  # 99 nested groups
+    "$(groups 100)" # 100: the limit at the top level, one too many inside
+    "$(groups 101)" # 101: too deep anywhere
+  )
+  local where value json i=0 path
+  for where in top list file; do
+    for value in "${values[@]}"; do
+      i=$((i + 1))
+      case $where in
+        top) json="{\"unknownFieldsBase64\": \"$value\"}"; path=unknownFieldsBase64 ;;
+        list) json="{\"vendorFirmwareVersions\": {\"unknownFieldsBase64\": \"$value\"}}"; path=vendorFirmwareVersions.unknownFieldsBase64 ;;
+        file) json="{\"configFiles\": [{\"name\": \"n\", \"unknownFieldsBase64\": \"$value\"}]}"; path='configFiles[0].unknownFieldsBase64' ;;
+      esac
+      echo "$json" >u$i.json
+      run pack u$i.json -o u$i.bin
+      local what="$where ${value:0:12}"
+      if [[ $status == 1 ]]; then
+        err_has "$what: refusal names the path" "u$i.json: $path: "
+        one_line_err "$what"
+        absent "$what: no blob" u$i.bin
+        continue
+      fi
+      if [[ $status != 0 ]]; then fail "$what: pack exit $status"; continue; fi
+      expect "$what: check" 0 check u$i.bin
+      out_lacks "$what: canonical" "canonical"
+      out_lacks "$what: well-formed" "malformed"
+      expect "$what: show --json" 0 show u$i.bin --json
+      cp out u$i.again.json
+      expect "$what: pack again" 0 pack u$i.again.json -o u$i.again.bin
+      same "$what: same bytes" u$i.bin u$i.again.bin
+    done
+  done
+  # Which of them the library keeps is fixed by the runtime; pin the ones
+  # the tool once got wrong.
+  for i in 1 2 4 12 13; do [[ -f u$i.bin ]] && pass || fail "top value $i: refused"; done
+  for i in 3 5 6 7 8 9 10 11 14; do absent "top value $i: refused" u$i.bin; done
+  absent "100 nested groups in a config file: refused" u41.bin
+  [[ -f u40.bin ]] && pass || fail "99 nested groups in a config file: refused"
+  run pack u5.json -o x.bin
+  err_is "overlong key" "u5.json: unknownFieldsBase64: field 2032 (varint) at offset 0 would be parsed back as other bytes (80 7f 0c): not minimally encoded"
+  run pack u41.json -o x.bin
+  err_is "100 nested groups in a config file" "u41.json: configFiles[0].unknownFieldsBase64: expected whole wire-format fields, found groups nested too deep at offset 0"
+}
+
+# --------------------------------------------------- the everyday commands --
+group_everyday() {
+  mkdir -p m
+  printf 'ccode=EU\n' >m/country.conf
+  printf '\x00\x01\x02\x03' >m/cal.bin
+  cat >m/a.json <<'EOF'
+{"configVersion": 3, "configName": "eu", "releaseType": "PRODUCT",
+ "vendorFirmwareVersions": {"versions": ["1.0"]},
+ "configFiles": [
+   {"name": "country.conf", "contentFile": "country.conf"},
+   {"name": "wifi/cal.bin", "contentFile": "cal.bin"},
+   {"name": "old.txt", "content": "x"},
+   {"name": "a\nb", "content": ""},
+   {"name": "bare"}
+ ]}
+EOF
+  pack_ok "a" m/a.json a.bin
+
+  # list: names in blob order, odd names quoted; -l adds size and kind.
+  expect "list" 0 list a.bin
+  if [[ $(cat out) == $'country.conf\nwifi/cal.bin\nold.txt\n"a\\nb"\nbare' ]]; then pass; else fail "list: got '$(cat out)'"; fi
+  expect "list -l" 0 list -l a.bin
+  out_has "list -l: text" "           9 text   country.conf"
+  out_has "list -l: binary" "           4 binary wifi/cal.bin"
+  out_has "list -l: no content" "           - none   bare"
+  run list - <a.bin
+  if [[ $status == 0 && $(wc -l <out) == 5 ]]; then pass; else fail "list from stdin"; fi
+
+  # Extracting: one file, several, to standard output.
+  expect "unpack one" 0 unpack a.bin wifi/cal.bin -d one.dir
+  same "unpack one: content" m/cal.bin one.dir/wifi/cal.bin
+  if [[ $(cd one.dir && find . -type f) == ./wifi/cal.bin ]]; then pass; else fail "unpack one: other files written: $(cd one.dir && find . -type f)"; fi
+  expect "unpack several" 0 unpack a.bin old.txt country.conf -d two.dir -v
+  if [[ $(cat out) == $'old.txt\ncountry.conf' ]]; then pass; else fail "unpack several: -v lists '$(cat out)'"; fi
+  same "unpack several: content" m/country.conf two.dir/country.conf
+  absent "unpack several: no manifest" two.dir/manifest.json
+  expect "unpack -O" 0 unpack a.bin wifi/cal.bin -O
+  same "unpack -O: binary-safe" m/cal.bin out
+  run unpack - country.conf --to-stdout <a.bin
+  same "unpack --to-stdout from stdin" m/country.conf out
+  expect "unpack a missing name" 1 unpack a.bin nope -d none.dir
+  err_is "unpack a missing name" 'a.bin: "nope": no such config file'
+  absent "unpack a missing name: nothing written" none.dir
+  expect "unpack a name without content" 1 unpack a.bin bare -O
+  err_is "unpack a name without content" 'a.bin: configFiles[4]: "bare" has no content'
+  expect "-O needs one name" 2 unpack a.bin -O
+  expect "-O with two names" 2 unpack a.bin old.txt country.conf -O
+  expect "-O and -d" 2 unpack a.bin old.txt -O -d x.dir
+  expect "-d -" 2 unpack a.bin -d -
+  err_has "-d -" "fwconfig unpack: -d - would make a directory named '-'; use -O NAME for standard output"
+  absent "-d -: no directory named -" ./-
+  printf '{"configFiles": [{"name": "d", "content": "1"}, {"name": "d", "content": "2"}]}' >m/dup.json
+  pack_ok "dup" m/dup.json dup.bin
+  expect "unpack an ambiguous name" 1 unpack dup.bin d -O
+  err_is "unpack an ambiguous name" 'dup.bin: "d": used by configFiles[0] and configFiles[1]; cannot tell which'
+
+  # diff: the same record, the same record in other bytes, and each kind of
+  # difference, with diff's exit statuses.
+  expect "diff: same" 0 diff a.bin a.bin
+  if [[ ! -s out ]]; then pass; else fail "diff: same prints '$(cat out)'"; fi
+  printf '%b' '\x12\x02eu' '\x08\x03' >r1.bin
+  printf '%b' '\x08\x03' '\x12\x02eu' >r2.bin
+  expect "diff: reordered bytes" 0 diff r1.bin r2.bin
+  if [[ $(cat out) == "r1.bin and r2.bin hold the same configuration in different bytes (field order or encoding)" ]]; then pass; else fail "diff: reordered says '$(cat out)'"; fi
+  expect "diff --json: reordered" 0 diff --json r1.bin r2.bin
+  out_has "diff --json: same" '"same": true'
+  out_has "diff --json: other bytes" '"sameBytes": false'
+  printf 'a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n' >m/long1.txt
+  printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm' >m/long2.txt
+  # Two hunks far apart, a line inserted at the start and one deleted.
+  seq 1 60 >m/seq1.txt
+  { echo 0; seq 1 4; echo five; seq 6 44; seq 46 60; } >m/seq2.txt
+  cat >m/b.json <<'EOF'
+{"configVersion": 4, "configName": "eu", "enablingMethod": "RESET_WIFI",
+ "vendorFirmwareVersions": {"versions": ["1.0", "1.1"]},
+ "configFiles": [
+   {"name": "wifi/cal.bin", "contentBase64": "AAEFAw=="},
+   {"name": "country.conf", "content": "ccode=US\n"},
+   {"name": "new.txt", "content": "y"},
+   {"name": "a\nb", "content": ""},
+   {"name": "bare", "unknownFieldsBase64": "GAU="}
+ ],
+ "unknownFieldsBase64": "eAU="}
+EOF
+  pack_ok "b" m/b.json b.bin
+  expect "diff: differ" 1 diff a.bin b.bin
+  out_has "diff: changed" "configVersion: changed, 3 -> 4"
+  out_has "diff: list" 'vendorFirmwareVersions.versions: changed, ["1.0"] -> ["1.0", "1.1"]'
+  out_has "diff: removed" "releaseType: removed, PRODUCT"
+  out_has "diff: added" "enablingMethod: added, RESET_WIFI"
+  out_has "diff: text content" 'configFiles "country.conf": changed, content, 9 bytes -> 9 bytes, text'
+  if grep -qzF -- $'--- a.bin country.conf\n+++ b.bin country.conf\n@@ -1 +1 @@\n-ccode=EU\n+ccode=US\n' out; then pass; else fail "diff: unified diff of country.conf"; fi
+  out_has "diff: binary content" 'configFiles "wifi/cal.bin": changed, content, 4 bytes -> 4 bytes, binary, first difference at offset 2'
+  out_has "diff: file added" 'configFiles "new.txt": added, 1 byte'
+  out_has "diff: file removed" 'configFiles "old.txt": removed, 1 byte'
+  out_has "diff: order" "configFiles: reordered, the same names in another order"
+  out_has "diff: unknown fields" "unknownFieldsBase64: added, field 15, varint: 05 (= 5)"
+  out_has "diff: a file's unknown fields" 'configFiles "bare".unknownFieldsBase64: added, field 3, varint: 05 (= 5)'
+  out_lacks "diff: an unchanged file" '"a\nb"'
+  expect "diff --json" 1 diff --json a.bin b.bin
+  out_has "diff --json: not same" '"same": false'
+  out_has "diff --json: a path" '"path": "configFiles \"new.txt\""'
+  if python3 -c 'import json; json.load(open("out"))' 2>/dev/null; then pass; else fail "diff --json: not JSON"; fi
+  expect "diff: trouble" 2 diff a.bin nope.bin
+  err_is "diff: trouble" "nope.bin: no such file"
+  expect "diff: usage" 2 diff a.bin
+  run diff - - <a.bin
+  if [[ $status == 2 ]]; then pass; else fail "diff: stdin twice: exit $status"; fi
+
+  # The unified diff agrees with diff -u on the hunks.
+  local from to
+  for from in long1 long2 seq1 seq2; do
+    case $from in
+      long1) to=long2 ;; long2) to=long1 ;; seq1) to=seq2 ;; seq2) to=seq1 ;;
+    esac
+    printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$from" >m/l1.json
+    printf '{"configFiles": [{"name": "t", "contentFile": "%s.txt"}]}' "$to" >m/l2.json
+    expect "unified $from: pack" 0 pack m/l1.json -o l1.bin --force
+    expect "unified $to: pack" 0 pack m/l2.json -o l2.bin --force
+    expect "unified $from $to: diff" 1 diff l1.bin l2.bin
+    sed -n '/^@@/,$p' out >ours.txt
+    diff -u "m/$from.txt" "m/$to.txt" | sed -n '/^@@/,$p' >theirs.txt
+    same "unified $from $to: as diff -u" theirs.txt ours.txt
+  done
+
+  # check: every verdict on stdout, failures to run on stderr.
+  printf '\x08' >bad.bin
+  run check a.bin bad.bin nope.bin
+  if [[ $status == 1 ]]; then pass; else fail "check: exit $status"; fi
+  out_has "check: valid verdict on stdout" "a.bin: valid configuration"
+  out_has "check: invalid verdict on stdout" "bad.bin: not a valid configuration"
+  err_is "check: only the unreadable file on stderr" "nope.bin: no such file"
+  run check - - <a.bin
+  if [[ $status == 2 ]]; then pass; else fail "check: stdin twice: exit $status"; fi
+  err_has "check: stdin twice" "fwconfig check: standard input ('-') given twice; it can be read only once"
+  # Names that clash on other file systems, and one too long for a path.
+  local long_name
+  long_name=$(printf 'd%.0s/' $(seq 1 2600))x
+  printf '{"configFiles": [{"name": "Readme.txt", "content": "1"}, {"name": "README.TXT", "content": "2"}, {"name": "caf\\u00e9", "content": "3"}, {"name": "cafe\\u0301", "content": "4"}, {"name": "%s", "content": "5"}]}' "$long_name" >m/clash.json
+  pack_ok "clash" m/clash.json clash.bin
+  err_has "clash: pack warns" "m/clash.json: configFiles[1]: warning: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case"
+  expect "clash: check" 0 check clash.bin
+  out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
+  local nfd nfc
+  nfd=$'cafe\xcc\x81'
+  nfc=$'caf\xc3\xa9'
+  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"$nfd\" and configFiles[2]'s \"$nfc\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
+  out_has "clash: long path" "clash.bin: configFiles[4]: name is 5201 bytes long, more than the 4096 of a path on most systems"
+  expect "clash: check --strict" 1 check --strict clash.bin
+  # The long name unpacks, and packs again.
+  expect "long name: unpack" 0 unpack clash.bin -d clash.dir
+  expect "long name: pack again" 0 pack clash.dir/manifest.json -o clash2.bin
+  same "long name: round trip" clash.bin clash2.bin
+
+  # A wrong file for a command says what it looks like.
+  expect "manifest to show" 1 show m/a.json
+  err_is "manifest to show" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  expect "manifest to check" 1 check m/a.json
+  out_has "manifest to check" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  expect "blob to pack" 1 pack a.bin -o x.bin
+  err_is "blob to pack" 'a.bin: this looks like a configuration blob; did you mean `fwconfig show`?'
+  local command
+  for command in list diff; do
+    expect "$command --help" 0 "$command" --help
+    out_has "$command --help" "Usage: fwconfig $command"
+  done
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2
