@@ -1,21 +1,33 @@
 # Debian packages of the library, one set per architecture of the build:
 #
 #   libvantor-wifi-firmware-config-info      the shared object (component
-#                                            runtime), what the device installs
+#                                            runtime), what the device
+#                                            installs; Multi-Arch: same
 #   libvantor-wifi-firmware-config-info-dev  the header, the schema, the CMake
 #                                            package and the pkg-config file
-#                                            (component dev)
+#                                            (component dev); Multi-Arch: same
 #   fwconfig                                 the workstation tool, its manual
 #                                            page and bash completion
 #                                            (component tools)
 #
 # cpack -G DEB in a build directory makes all three (fwconfig only when the
-# tool is built). The runtime package depends on
-# Debian's libprotobuf-lite32 of release 21.12 exactly (any Debian revision):
-# the classes follow that release's generated-class contract, so another
-# release of the runtime is refused at install rather than misbehaving at
-# run time.
+# tool is built). The package-host and package-aarch64 presets configure for
+# the prefix /usr, where GNUInstallDirs puts the library, its CMake package
+# and its pkg-config file in the multiarch directory /usr/lib/<triplet>, so
+# that the amd64 and arm64 packages install side by side.
+#
+# What only a Debian package carries (copyright, changelog.Debian.gz, lintian
+# overrides) is installed with EXCLUDE_FROM_ALL: cpack installs each
+# component on its own and gets them, cmake --install into a prefix does not.
 if(NOT VANTOR_WIFI_INSTALL)
+  return()
+endif()
+# Where the library goes and whether fwconfig has a run path are settled at
+# configure time, for the configured prefix.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  message(STATUS "packaging: configured for ${CMAKE_INSTALL_PREFIX}, not "
+                 "/usr; the Debian packages come from the package-host and "
+                 "package-aarch64 presets")
   return()
 endif()
 
@@ -35,28 +47,87 @@ set(VANTOR_WIFI_PACKAGE_MAINTAINER
 
 set(VANTOR_WIFI_DEB_RUNTIME libvantor-wifi-firmware-config-info)
 set(VANTOR_WIFI_DEB_DEV libvantor-wifi-firmware-config-info-dev)
-set(VANTOR_WIFI_DEB_RELEASE 1)
-set(VANTOR_WIFI_DEB_VERSION ${PROJECT_VERSION}-${VANTOR_WIFI_DEB_RELEASE})
-# ">= 3.21.12, << 3.21.13" admits every Debian revision of 21.12
-# (3.21.12-3, 3.21.12-3+deb12u1, ...) and nothing else.
-set(VANTOR_WIFI_PROTOBUF_RANGE_RUNTIME
-    "libprotobuf-lite32 (>= 3.21.12), libprotobuf-lite32 (<< 3.21.13)")
-set(VANTOR_WIFI_PROTOBUF_RANGE_DEV
-    "libprotobuf-dev (>= 3.21.12), libprotobuf-dev (<< 3.21.13)")
+set(VANTOR_WIFI_DEB_TOOLS fwconfig)
+set(VANTOR_WIFI_DEB_DIR ${PROJECT_SOURCE_DIR}/packaging/deb)
 
+# ------------------------------------------------------ version, changelog --
+# The changelog's newest entry gives the Debian revision; its upstream part
+# must be the project's version, so the two cannot drift apart.
+set(VANTOR_WIFI_DEB_CHANGELOG ${VANTOR_WIFI_DEB_DIR}/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${VANTOR_WIFI_DEB_CHANGELOG} ${PROJECT_SOURCE_DIR}/LICENSE)
+file(STRINGS ${VANTOR_WIFI_DEB_CHANGELOG} VANTOR_WIFI_DEB_TOP LIMIT_COUNT 1)
+if(NOT VANTOR_WIFI_DEB_TOP MATCHES "^[a-z0-9.+-]+ \\(([^)-]+)-([^)]+)\\) ")
+  message(FATAL_ERROR "packaging: ${VANTOR_WIFI_DEB_CHANGELOG} does not "
+                      "start with 'source (version-revision) ...'")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging: the changelog's newest entry is for "
+                      "${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}")
+endif()
+set(VANTOR_WIFI_DEB_RELEASE ${CMAKE_MATCH_2})
+set(VANTOR_WIFI_DEB_VERSION ${PROJECT_VERSION}-${VANTOR_WIFI_DEB_RELEASE})
+
+# gzip -n leaves out the name and time stamp: Multi-Arch: same packages must
+# ship byte-identical shared files, and the build must be reproducible.
+set(VANTOR_WIFI_DEB_BUILD ${PROJECT_BINARY_DIR}/deb)
+add_custom_command(
+  OUTPUT ${VANTOR_WIFI_DEB_BUILD}/changelog.Debian.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${VANTOR_WIFI_DEB_CHANGELOG}
+          ${VANTOR_WIFI_DEB_BUILD}/changelog.Debian
+  COMMAND gzip -9nf ${VANTOR_WIFI_DEB_BUILD}/changelog.Debian
+  DEPENDS ${VANTOR_WIFI_DEB_CHANGELOG}
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(vantor_wifi_deb_changelog ALL
+  DEPENDS ${VANTOR_WIFI_DEB_BUILD}/changelog.Debian.gz)
+
+# ---------------------------------------------------------------- copyright --
+# Debian's machine-readable copyright file, made from LICENSE: its first line
+# is the copyright notice, the rest the licence text, which the format wants
+# indented by one space with " ." for an empty line.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VANTOR_WIFI_LICENSE_TEXT)
+if(NOT VANTOR_WIFI_LICENSE_TEXT MATCHES "^Copyright ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "packaging: LICENSE does not start with its copyright line")
+endif()
+set(VANTOR_WIFI_COPYRIGHT ${CMAKE_MATCH_1})
+string(REPLACE "\n\n" "\n.\n" VANTOR_WIFI_LICENSE_TEXT "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " VANTOR_WIFI_LICENSE_TEXT " ${VANTOR_WIFI_LICENSE_TEXT}")
+configure_file(${VANTOR_WIFI_DEB_DIR}/copyright.in
+               ${VANTOR_WIFI_DEB_BUILD}/copyright @ONLY)
+
+set(VANTOR_WIFI_DEB_COMPONENT_runtime ${VANTOR_WIFI_DEB_RUNTIME})
+set(VANTOR_WIFI_DEB_COMPONENT_dev ${VANTOR_WIFI_DEB_DEV})
+set(VANTOR_WIFI_DEB_COMPONENT_tools ${VANTOR_WIFI_DEB_TOOLS})
+set(VANTOR_WIFI_DEB_COMPONENTS runtime dev)
+if(TARGET fwconfig)
+  list(APPEND VANTOR_WIFI_DEB_COMPONENTS tools)
+endif()
+foreach(component IN LISTS VANTOR_WIFI_DEB_COMPONENTS)
+  set(package ${VANTOR_WIFI_DEB_COMPONENT_${component}})
+  install(FILES ${VANTOR_WIFI_DEB_BUILD}/copyright
+                ${VANTOR_WIFI_DEB_BUILD}/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
+  if(EXISTS ${VANTOR_WIFI_DEB_DIR}/${package}.lintian-overrides)
+    install(FILES ${VANTOR_WIFI_DEB_DIR}/${package}.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+      RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endforeach()
+
+# ------------------------------------------------------------------- cpack --
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantor-wifi-firmware-config-info)
 set(CPACK_PACKAGE_VENDOR Vantor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VANTOR_WIFI_PACKAGE_MAINTAINER})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # The device installs the runtime package alone; fwconfig is a package of its
 # own for workstations.
-set(CPACK_COMPONENTS_ALL runtime dev)
-if(TARGET fwconfig)
-  list(APPEND CPACK_COMPONENTS_ALL tools)
-endif()
+set(CPACK_COMPONENTS_ALL ${VANTOR_WIFI_DEB_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # The device gets the library without its debugging information; the build
 # tree keeps the unstripped one.
@@ -67,40 +138,59 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${VANTOR_WIFI_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VANTOR_WIFI_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VANTOR_WIFI_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${VANTOR_WIFI_DEB_RUNTIME})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The first line of each description is the package's synopsis.
 string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
-  "WiFi firmware configuration records (shared library)\n"
+  "Wi-Fi firmware configuration records (shared library)\n"
   "Typed records FirmwareConfigInfo, FirmwareVersionList and ConfigFile with\n"
   "their protobuf wire encoding, on protobuf 3.21.12's lite runtime.")
-# dpkg-shlibdeps adds the C and C++ runtimes at the versions the symbols
-# need; the protobuf range is ours, narrower than what its shlibs file says.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ${VANTOR_WIFI_PROTOBUF_RANGE_RUNTIME})
+# libc's ldconfig trigger refreshes the loader's cache once per dpkg run.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${VANTOR_WIFI_DEB_DIR}/triggers)
+# Its Depends come from dpkg-shlibdeps, run on the built library at cpack
+# time (deb-depends.cmake below): cpack's own run of it would also write
+# postinst and postrm scripts that call ldconfig.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${VANTOR_WIFI_DEB_DEV})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
-  "WiFi firmware configuration records (development files)\n"
+  "Wi-Fi firmware configuration records (development files)\n"
   "The header, the schema, the CMake package and the pkg-config file of\n"
   "vantor_wifi_firmware_config_info_cc_proto.so.")
 # The header includes protobuf's, and both package files find
-# protobuf-lite through pkg-config.
+# protobuf-lite through pkg-config. The header and the package files refuse
+# any release but 21.12 at build time.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-    "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION}), ${VANTOR_WIFI_PROTOBUF_RANGE_DEV}, pkg-config")
+    "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION}), libprotobuf-dev (>= 3.21.12), pkg-config")
 
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME fwconfig)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${VANTOR_WIFI_DEB_TOOLS})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
-  "pack, inspect and unpack WiFi firmware configuration blobs\n"
+  "pack, inspect and unpack Wi-Fi firmware configuration blobs\n"
   "fwconfig builds configuration blobs from a JSON manifest, shows and checks\n"
   "them, and unpacks their files; with its manual page and bash completion.")
-# The C and C++ runtimes come from dpkg-shlibdeps; the library from the
-# package of the same build, whose own dependency pins protobuf.
+# The C and C++ runtimes come from dpkg-shlibdeps, which finds the library in
+# the build tree and, knowing no package of it, leaves it to the explicit
+# dependency on the package of the same build.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
     "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION})")
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake.in
+               ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake.gen @ONLY)
+file(GENERATE OUTPUT ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake
+  INPUT ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake.gen)
+set(CPACK_PROJECT_CONFIG_FILE ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake)
+
+# The library and its development files install side by side for amd64 and
+# arm64 (for cross builds): their shared files are the same for both.
+set(VANTOR_WIFI_DEB_MULTIARCH_SAME ${VANTOR_WIFI_DEB_RUNTIME} ${VANTOR_WIFI_DEB_DEV})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-multiarch.cmake.in
+               ${VANTOR_WIFI_DEB_BUILD}/deb-multiarch.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${VANTOR_WIFI_DEB_BUILD}/deb-multiarch.cmake)
 
 include(CPack)

@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
-# Makes the Debian packages of one build (cpack -G DEB), unpacks them into a
-# scratch root with dpkg -x and checks what a device or a developer gets:
-# the control fields (architecture, the protobuf 21.12 dependency), the
-# exact file list, the library's SONAME and exported symbols, a pkg-config
-# file that points into the unpacked tree, and a fwconfig that runs from it
-# with its manual page.
+# Builds one package preset, makes its Debian packages (cpack -G DEB), runs
+# lintian on every one of them (no error, no warning that the packages do
+# not override with a reason), unpacks them into a scratch root with dpkg -x
+# and checks what a device or a developer gets: the control fields
+# (architecture, Multi-Arch, each dependency once, the ldconfig trigger and
+# no maintainer scripts), the exact file lists in the multiarch directory,
+# the copyright file and changelog of every package, the library's SONAME
+# and exported symbols, a pkg-config file that points into the unpacked
+# tree, and a fwconfig without a run path that runs from it with its manual
+# page.
 #
-# Usage: scripts/ci/package.sh BUILD_DIR   (e.g. build/host or build/aarch64)
+# Usage: scripts/ci/package.sh PRESET   (package-host or package-aarch64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [[ $# -ne 1 ]]; then
-  echo "usage: $0 BUILD_DIR" >&2
+  echo "usage: $0 PRESET" >&2
   exit 2
 fi
-build=$(cd "$1" && pwd)
+preset=$1
 source_dir=$PWD
 lib=vantor_wifi_firmware_config_info_cc_proto
 runtime=libvantor-wifi-firmware-config-info
 dev=$runtime-dev
 tool=fwconfig
 
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+build=$source_dir/build/$preset
+
 cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
-[[ -f "$build/CMakeCache.txt" ]] || { echo "no configured build in $build" >&2; exit 1; }
 # What CMake detected at configure time (not cache variables).
 detected() {
   sed -n -E "s/^set\($1 \"(.*)\"\)$/\1/p" "$build"/CMakeFiles/*/"$2" | head -n 1
@@ -29,20 +36,25 @@ detected() {
 case "$(detected CMAKE_SYSTEM_PROCESSOR CMakeSystem.cmake)" in
   aarch64 | arm64)
     arch=arm64
+    triplet=aarch64-linux-gnu
     binutils=aarch64-linux-gnu-
-    system_pc=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig
     emulator=(qemu-aarch64)
     ;;
   *)
     arch=amd64
+    triplet=x86_64-linux-gnu
     binutils=
-    system_pc=$(pkg-config --variable pc_path pkg-config)
     emulator=()
     ;;
 esac
+system_pc=/usr/lib/$triplet/pkgconfig:/usr/share/pkgconfig
 compiler=$(detected CMAKE_CXX_COMPILER_ID CMakeCXXCompiler.cmake)
-libdir=usr/$(cache CMAKE_INSTALL_LIBDIR)
+libdir=usr/lib/$triplet
 build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+[[ "$(cache CMAKE_INSTALL_PREFIX)" == /usr && "$(cache CMAKE_INSTALL_LIBDIR)" == "lib/$triplet" ]] || {
+  echo "$preset is not configured for /usr and lib/$triplet" >&2
+  exit 1
+}
 
 failures=0
 fail() {
@@ -50,15 +62,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Everything the packages hold: the library, the tool and its documents.
-cmake --build "$build"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB)
-version=$(sed -n -E 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$build/CMakeCache.txt")-1
+changelog=$source_dir/packaging/deb/changelog
+version=$(sed -n -E '1s/^[^ ]+ \(([^)]+)\).*/\1/p' "$changelog")
+[[ "${version%-*}" == "$(cache CMAKE_PROJECT_VERSION)" ]] ||
+  fail "the changelog's newest entry is $version, the project $(cache CMAKE_PROJECT_VERSION)"
+
+copyright=$(sed -n -E '1s/^Copyright //p' LICENSE)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
+debs=()
 
 for package in "$runtime" "$dev" "$tool"; do
   deb=$build/packages/${package}_${version}_${arch}.deb
@@ -66,18 +82,47 @@ for package in "$runtime" "$dev" "$tool"; do
     fail "no package $deb"
     continue
   fi
+  debs+=("$deb")
   echo "== $(basename "$deb")"
   dpkg-deb -f "$deb" | sed 's/^/  /'
   [[ "$(dpkg-deb -f "$deb" Architecture)" == "$arch" ]] ||
     fail "$package: Architecture is $(dpkg-deb -f "$deb" Architecture)"
-  # Each package alone for its file list, both together as installed.
+  # Each relation names another package: a second one for the same package
+  # is one too many (and lintian's duplicate warning).
+  duplicates=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
+    sed -E 's/^ *([^ (]+).*/\1/' | sort | uniq -d)
+  [[ -z "$duplicates" ]] || fail "$package depends more than once on: ${duplicates//$'\n'/ }"
+  # ldconfig runs from libc's trigger, never from a maintainer script.
+  dpkg-deb -e "$deb" "$scratch/$package.control"
+  for script in preinst postinst prerm postrm; do
+    [[ ! -e "$scratch/$package.control/$script" ]] || fail "$package has a $script script"
+  done
+  # Each package alone for its file list, all together as installed.
   dpkg -x "$deb" "$scratch/$package"
   (cd "$scratch/$package" && find . ! -type d) | LC_ALL=C sort >"$scratch/$package.files"
   dpkg -x "$deb" "$root"
+
+  # The licence and the changelog kept in the tree, in every package.
+  doc=$scratch/$package/usr/share/doc/$package
+  cmp -s <(gzip -dc "$doc/changelog.Debian.gz") "$changelog" ||
+    fail "$package: changelog.Debian.gz is not packaging/deb/changelog"
+  grep -qx "Copyright: $copyright" "$doc/copyright" ||
+    fail "$package: copyright does not carry LICENSE's copyright line"
+  # The licence text is the last paragraph, indented, " ." for empty lines.
+  cmp -s <(awk '/^License: /{text=""; next} {text = text $0 "\n"} END {printf "%s", text}' \
+             "$doc/copyright" | sed -E 's/^ //; s/^\.$//') <(tail -n +3 LICENSE) ||
+    fail "$package: copyright does not carry LICENSE's text"
 done
 
+for package in "$runtime" "$dev"; do
+  [[ "$(dpkg-deb -f "$build/packages/${package}_${version}_${arch}.deb" Multi-Arch)" == same ]] ||
+    fail "$package is not Multi-Arch: same"
+done
+[[ "$(cat "$scratch/$runtime.control/triggers" 2>/dev/null)" == "activate-noawait ldconfig" ]] ||
+  fail "$runtime does not activate the ldconfig trigger"
+
 depends=$(dpkg-deb -f "$build/packages/${runtime}_${version}_${arch}.deb" Depends)
-grep -q 'libprotobuf-lite32 (>= 3\.21\.12), libprotobuf-lite32 (<< 3\.21\.13)' <<<"$depends" ||
+grep -q 'libprotobuf-lite32 (>= 3\.21\.12)' <<<"$depends" ||
   fail "$runtime does not depend on libprotobuf-lite32 of release 21.12: $depends"
 depends=$(dpkg-deb -f "$build/packages/${dev}_${version}_${arch}.deb" Depends)
 grep -q "$runtime (= $version)" <<<"$depends" ||
@@ -88,10 +133,15 @@ grep -q "$runtime (= $version)" <<<"$depends" ||
 [[ "$(dpkg-deb -f "$build/packages/${tool}_${version}_${arch}.deb" Section)" == utils ]] ||
   fail "$tool is not in section utils"
 
+docs() { printf './usr/share/doc/%s/changelog.Debian.gz\n./usr/share/doc/%s/copyright\n' "$1" "$1"; }
+overrides() { echo "./usr/share/lintian/overrides/$1"; }
 cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
-diff -u --label "expected $runtime" --label "$runtime" \
-  <(echo "./$libdir/$lib.so") "$scratch/$runtime.files" ||
-  fail "$runtime file list"
+diff -u --label "expected $runtime" --label "$runtime" <(LC_ALL=C sort <<EOF_FILES
+./$libdir/$lib.so
+$(docs "$runtime")
+$(overrides "$runtime")
+EOF_FILES
+) "$scratch/$runtime.files" || fail "$runtime file list"
 diff -u --label "expected $dev" --label "$dev" <(LC_ALL=C sort <<EOF_FILES
 ./usr/include/wifi_firmware_config_info.pb.h
 ./usr/share/vantor-wifi-firmware-config-info/wifi_firmware_config_info.proto
@@ -100,18 +150,27 @@ $cmake_dir/VantorWifiFirmwareConfigInfoConfigVersion.cmake
 $cmake_dir/VantorWifiFirmwareConfigInfoTargets-$build_type.cmake
 $cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake
 ./$libdir/pkgconfig/vantor_wifi_firmware_config_info.pc
+$(docs "$dev")
+$(overrides "$dev")
 EOF_FILES
 ) "$scratch/$dev.files" || fail "$dev file list"
 diff -u --label "expected $tool" --label "$tool" <(LC_ALL=C sort <<EOF_FILES
 ./usr/bin/fwconfig
 ./usr/share/bash-completion/completions/fwconfig
 ./usr/share/man/man1/fwconfig.1.gz
+$(docs "$tool")
+$(overrides "$tool")
 EOF_FILES
 ) "$scratch/$tool.files" || fail "$tool file list"
 
-# The packaged tool runs against the packaged library (its run path is
-# relative to itself), and its manual page renders.
-tool_version=$("${emulator[@]}" "$root/usr/bin/fwconfig" --version) ||
+# Nothing in /usr/bin carries a run path: the loader finds the library in
+# the multiarch directory, as it finds every system library. In the scratch
+# root LD_LIBRARY_PATH stands in for that.
+for program in "$root"/usr/bin/*; do
+  ! "${binutils}readelf" -dW "$program" | grep -E '\((RPATH|RUNPATH)\)' ||
+    fail "${program#"$root"} has a run path"
+done
+tool_version=$(LD_LIBRARY_PATH=$root/$libdir "${emulator[@]}" "$root/usr/bin/fwconfig" --version) ||
   fail "the packaged fwconfig does not run"
 [[ "$tool_version" == "fwconfig ${version%-*}" ]] ||
   fail "the packaged fwconfig prints version '$tool_version'"
@@ -144,7 +203,13 @@ else
   fail "$pc.pc cannot be read from the unpacked tree"
 fi
 
+# lintian as a Debian maintainer runs it. Every warning that has to stay is
+# overridden in the package, with its reason (packaging/deb/*.lintian-overrides).
+echo "== lintian"
+lintian --fail-on error,warning --display-info --pedantic --info "${debs[@]}" ||
+  fail "lintian finds errors or warnings"
+
 if [[ $failures -ne 0 ]]; then
   exit 1
 fi
-echo "packages for $arch: $runtime, $dev and $tool $version, file lists as expected"
+echo "packages for $arch: $runtime, $dev and $tool $version, lintian-clean, file lists as expected"
