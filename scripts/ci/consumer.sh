@@ -7,25 +7,41 @@
 # "<!-- consumer: sanitize.sh -->", in a copy of examples/consumer, whose
 # main.cc and CMakeLists.txt must be the README's blocks of those names.
 #
+# With --root, ROOT is a tree where the Debian packages are installed (see
+# scripts/ci/coinstall.sh) and the lines are those of
+# "<!-- consumer: packages.sh -->", which name no path: CMake, pkg-config
+# and the loader are pointed at ROOT's /usr as they look in /usr on a
+# system with the packages installed.
+#
 # For aarch64 the same lines cross-compile: c++ is the cross compiler, CMake
 # takes the library's toolchain file from CMAKE_TOOLCHAIN_FILE and
 # pkg-config reads the arm64 .pc files, and each program the lines run goes
 # under qemu-aarch64. Every program must name the library by its SONAME.
 #
-# Usage: scripts/ci/consumer.sh BUILD_DIR PRESET   (e.g. build/aarch64 aarch64)
+# Usage: scripts/ci/consumer.sh BUILD_DIR PRESET     (e.g. build/aarch64 aarch64)
+#        scripts/ci/consumer.sh --root ROOT PRESET   (PRESET host or aarch64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 BUILD_DIR PRESET" >&2
+build=
+root=
+if [[ $# -eq 3 && "$1" == --root ]]; then
+  root=$(cd "$2" && pwd)
+  preset=$3
+elif [[ $# -eq 2 ]]; then
+  build=$(cd "$1" && pwd)
+  preset=$2
+else
+  echo "usage: $0 BUILD_DIR PRESET | --root ROOT PRESET" >&2
   exit 2
 fi
-build=$(cd "$1" && pwd)
-preset=$2
 source_dir=$PWD
 lib=vantor_wifi_firmware_config_info_cc_proto
 
 cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
-[[ -f "$build/CMakeCache.txt" ]] || { echo "no configured build in $build" >&2; exit 1; }
+if [[ -n "$build" && ! -f "$build/CMakeCache.txt" ]]; then
+  echo "no configured build in $build" >&2
+  exit 1
+fi
 
 failures=0
 fail() {
@@ -57,12 +73,13 @@ for file in main.cc CMakeLists.txt; do
     fail "README.md shows another examples/consumer/$file"
 done
 
-cmake --build "$build"
-cmake --install "$build" --prefix "$PREFIX" >/dev/null
-libdir=$(cache CMAKE_INSTALL_LIBDIR)
-cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
-build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
-diff -u --label "expected install" --label "$PREFIX" <(LC_ALL=C sort <<EOF_FILES
+if [[ -n "$build" ]]; then
+  cmake --build "$build"
+  cmake --install "$build" --prefix "$PREFIX" >/dev/null
+  libdir=$(cache CMAKE_INSTALL_LIBDIR)
+  cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
+  build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+  diff -u --label "expected install" --label "$PREFIX" <(LC_ALL=C sort <<EOF_FILES
 ./bin/fwconfig
 ./include/wifi_firmware_config_info.pb.h
 ./$libdir/$lib.so
@@ -76,36 +93,51 @@ $cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake
 ./share/vantor-wifi-firmware-config-info/wifi_firmware_config_info.proto
 EOF_FILES
 ) <(cd "$PREFIX" && find . ! -type d | LC_ALL=C sort) || fail "installed files"
+fi
 
 case "$preset" in
   aarch64)
     target=aarch64-linux-gnu
-    cross_cxx=$(cache CMAKE_CXX_COMPILER)
-    c++() { "$cross_cxx" --target="$target" -fuse-ld=lld "$@"; }
     export CMAKE_TOOLCHAIN_FILE
-    CMAKE_TOOLCHAIN_FILE=$(cache CMAKE_TOOLCHAIN_FILE)
+    if [[ -n "$build" ]]; then
+      cross_cxx=$(cache CMAKE_CXX_COMPILER)
+      CMAKE_TOOLCHAIN_FILE=$(cache CMAKE_TOOLCHAIN_FILE)
+    else
+      CMAKE_TOOLCHAIN_FILE=$source_dir/cmake/aarch64-linux-gnu.cmake
+      cross_cxx=$(sed -n -E 's/^set\(CMAKE_CXX_COMPILER ([^)]+)\)$/\1/p' "$CMAKE_TOOLCHAIN_FILE")
+    fi
+    c++() { "$cross_cxx" --target="$target" -fuse-ld=lld "$@"; }
     export PKG_CONFIG_LIBDIR=/usr/lib/$target/pkgconfig:/usr/share/pkgconfig
     readelf=$target-readelf
     emulator=(qemu-aarch64)
     ;;
   *)
+    target=x86_64-linux-gnu
     unset PKG_CONFIG_LIBDIR CMAKE_TOOLCHAIN_FILE
     readelf=readelf
     emulator=()
     ;;
 esac
-unset PKG_CONFIG_PATH
+unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+if [[ -n "$root" ]]; then
+  # What /usr is on a system with the packages installed, ROOT/usr is here.
+  export CMAKE_PREFIX_PATH=$root/usr
+  export PKG_CONFIG_LIBDIR=$root/usr/lib/$target/pkgconfig:/usr/lib/$target/pkgconfig:/usr/share/pkgconfig
+  export LD_LIBRARY_PATH=$root/usr/lib/$target
+fi
 # CMake's default generator wants make; the build already needs ninja.
 export CMAKE_GENERATOR=Ninja
 
 # The installed tool finds the installed library through its run path.
-"${emulator[@]}" "$PREFIX/bin/fwconfig" --version || fail "the installed fwconfig does not run"
+if [[ -n "$build" ]]; then
+  "${emulator[@]}" "$PREFIX/bin/fwconfig" --version || fail "the installed fwconfig does not run"
+fi
 
 check_needed() {
   local needed
   needed=$("$readelf" -dW "$1" | sed -n -E 's/.*\(NEEDED\).*\[(.*)\]$/\1/p')
   grep -qx "$lib.so" <<<"$needed" ||
-    fail "$1 does not name $lib.so by its SONAME (NEEDED: $(echo $needed))"
+    fail "$1 does not name $lib.so by its SONAME (NEEDED: ${needed//$'\n'/ })"
 }
 
 # run_block NAME: runs the README block line by line in this shell (so that
@@ -134,14 +166,19 @@ run_block() {
 }
 
 cd "$scratch/src"
-echo "== README: link.sh ($preset)"
-run_block link.sh
-if [[ "$preset" != aarch64 ]]; then
-  echo "== README: sanitize.sh ($preset)"
-  run_block sanitize.sh
+if [[ -n "$root" ]]; then
+  echo "== README: packages.sh ($preset, against $root)"
+  run_block packages.sh
+else
+  echo "== README: link.sh ($preset)"
+  run_block link.sh
+  if [[ "$preset" != aarch64 ]]; then
+    echo "== README: sanitize.sh ($preset)"
+    run_block sanitize.sh
+  fi
 fi
 
 if [[ $failures -ne 0 ]]; then
   exit 1
 fi
-echo "consumer ($preset): the README's lines build and run against the install"
+echo "consumer ($preset): the README's lines build and run against ${root:-the install}"
