@@ -10,11 +10,12 @@
 #                                            page and bash completion
 #                                            (component tools)
 #
-# cpack -G DEB in a build directory makes all three (fwconfig only when the
-# tool is built). The package-host and package-aarch64 presets configure for
-# the prefix /usr, where GNUInstallDirs puts the library, its CMake package
-# and its pkg-config file in the multiarch directory /usr/lib/<triplet>, so
-# that the amd64 and arm64 packages install side by side.
+# cpack -G DEB in the build of a package preset makes all three (fwconfig
+# only when the tool is built). The package-host and package-aarch64 presets
+# configure for the prefix /usr with lib/<triplet> as the library directory,
+# as Debian's own builds do (GNUInstallDirs would not choose it for a cross
+# build): the library, its CMake package and its pkg-config file go in the
+# multiarch directory, so the amd64 and arm64 packages install side by side.
 #
 # What only a Debian package carries (copyright, changelog.Debian.gz, lintian
 # overrides) is installed with EXCLUDE_FROM_ALL: cpack installs each
