@@ -149,10 +149,12 @@ string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "Typed records FirmwareConfigInfo, FirmwareVersionList and ConfigFile with\n"
   "their protobuf wire encoding, on protobuf 3.21.12's lite runtime.")
 # libc's ldconfig trigger refreshes the loader's cache once per dpkg run.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${VANTOR_WIFI_DEB_DIR}/triggers)
-# Its Depends come from dpkg-shlibdeps, run on the built library at cpack
-# time (deb-depends.cmake below): cpack's own run of it would also write
-# postinst and postrm scripts that call ldconfig.
+# The symbols file and the Depends come from dpkg-gensymbols and
+# dpkg-shlibdeps, run on the built library at cpack time (deb-runtime.cmake
+# below): cpack's own run of dpkg-shlibdeps would also write postinst and
+# postrm scripts that call ldconfig.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${VANTOR_WIFI_DEB_DIR}/triggers ${VANTOR_WIFI_DEB_BUILD}/symbols)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${VANTOR_WIFI_DEB_DEV})
@@ -181,11 +183,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
     "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION})")
 
-configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake.in
-               ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake.gen @ONLY)
-file(GENERATE OUTPUT ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake
-  INPUT ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake.gen)
-set(CPACK_PROJECT_CONFIG_FILE ${VANTOR_WIFI_DEB_BUILD}/deb-depends.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-runtime.cmake.in
+               ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake.gen @ONLY)
+file(GENERATE OUTPUT ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake
+  INPUT ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake.gen)
+set(CPACK_PROJECT_CONFIG_FILE ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake)
 
 # The library and its development files install side by side for amd64 and
 # arm64 (for cross builds): their shared files are the same for both.

@@ -6,9 +6,10 @@
 # (architecture, Multi-Arch, each dependency once, the ldconfig trigger and
 # no maintainer scripts), the exact file lists in the multiarch directory,
 # the copyright file and changelog of every package, the library's SONAME
-# and exported symbols, a pkg-config file that points into the unpacked
-# tree, and a fwconfig without a run path that runs from it with its manual
-# page.
+# and exported symbols, a symbols file from which dpkg-shlibdeps derives a
+# dependency on the library, a pkg-config file that points into the
+# unpacked tree, and a fwconfig without a run path that runs from it with
+# its manual page.
 #
 # Usage: scripts/ci/package.sh PRESET   (package-host or package-aarch64)
 set -euo pipefail
@@ -184,6 +185,20 @@ soname=$("${binutils}readelf" -dW "$packaged" | sed -n -E 's/.*\(SONAME\).*\[(.*
 [[ "$soname" == "$lib.so" ]] || fail "packaged library has SONAME '$soname'"
 "$source_dir/tests/abi/exports_test.sh" "${binutils}nm" c++filt "$packaged" \
   "$source_dir/abi/exports.txt" "$compiler" || fail "packaged library exports"
+
+# A package built against the library gets a dependency on it: the symbols
+# file lets dpkg-shlibdeps find one for the packaged fwconfig, with the
+# library package laid out in a package build directory as debhelper does.
+shlibs=$scratch/shlibdeps
+mkdir -p "$shlibs/debian/$runtime"
+: >"$shlibs/debian/control"
+cp -r "$scratch/$runtime/." "$shlibs/debian/$runtime"
+cp -r "$scratch/$runtime.control" "$shlibs/debian/$runtime/DEBIAN"
+head -n 2 "$shlibs/debian/$runtime/DEBIAN/symbols" | sed 's/^/  /'
+shlibdeps=$(cd "$shlibs" && dpkg-shlibdeps -O "$root/usr/bin/fwconfig" 2>/dev/null) ||
+  fail "dpkg-shlibdeps fails on fwconfig with the library package beside it"
+grep -qE "(=|, )$runtime \\(>= ${version%-*}\\)" <<<"$shlibdeps" ||
+  fail "dpkg-shlibdeps gives fwconfig no dependency on $runtime: $shlibdeps"
 
 # The pkg-config file, read from the unpacked tree, names that tree: its
 # directories are either inside it (a relocatable file) or, read as paths
