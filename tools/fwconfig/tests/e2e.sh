@@ -699,7 +699,7 @@ group_hostile() {
     "${emulator[@]}" "$fwconfig" unpack one.bin -d full.dir -v >/dev/full 2>err
     status=$?
     if [[ $status == 1 ]]; then pass; else fail "unpack -v > /dev/full: exit $status"; fi
-    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device"
+    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device (every file is in place in full.dir; only the list of them is missing)"
   fi
 
   # Outputs that are inputs.
