@@ -35,9 +35,8 @@ constexpr size_t kHelpWidth = 78;
 constexpr int kLongOnly = 256;
 
 int OptionValue(const std::vector<OptionDef>& options, size_t index) {
-  return options[index].short_name != 0
-             ? options[index].short_name
-             : kLongOnly + static_cast<int>(index);
+  return options[index].short_name != 0 ? options[index].short_name
+                                        : kLongOnly + static_cast<int>(index);
 }
 
 // The option getopt_long returned as `value`, or null.
@@ -58,8 +57,8 @@ size_t Distance(const std::string& a, const std::string& b) {
   for (size_t i = 1; i <= a.size(); ++i) {
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + cost});
+      d[i][j] =
+          std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
       }
@@ -170,8 +169,7 @@ int RunCommand(const CommandDef& command, const std::vector<std::string>& args,
 
 // Sets *trouble to the exit status of the command's failures once the
 // command is known.
-int Dispatch(const std::vector<std::string>& words, Streams& io,
-             int* trouble) {
+int Dispatch(const std::vector<std::string>& words, Streams& io, int* trouble) {
   const CommandDef& top = TopLevel();
   if (words.empty()) {
     io.err.Write(HelpText(top));
@@ -259,6 +257,7 @@ Arguments::Arguments(const CommandDef& command,
   storage.emplace_back(command.name);
   storage.insert(storage.end(), words.begin(), words.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& word : storage) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
@@ -274,8 +273,7 @@ Arguments::Arguments(const CommandDef& command,
                                  : std::string();
     if (c == ':') {
       Fail(word.rfind("--", 0) == 0
-               ? "option --" + std::string(option->long_name) +
-                     " needs a value"
+               ? "option --" + std::string(option->long_name) + " needs a value"
                : std::string("option -") + option->short_name +
                      " needs a value");
     }
@@ -361,8 +359,7 @@ std::string HelpText(const CommandDef& command) {
     out += '\n';
   }
   out += '\n';
-  out += command.description != nullptr ? command.description
-                                         : command.summary;
+  out += command.description != nullptr ? command.description : command.summary;
   out += "\n\n";
   if (&command == &TopLevel()) {
     out += "Commands:\n";

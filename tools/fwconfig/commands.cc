@@ -33,9 +33,10 @@ constexpr char kMaxManifestText[] =
 void WarnIfNotCanonical(const std::string& blob, const std::string& display,
                         const Streams& io) {
   if (!CanonicalFormProblem(blob).empty()) {
-    io.Warn(display +
-         ": warning: not in canonical form; packing its manifest gives other "
-         "bytes with the same content");
+    io.Warn(
+        display +
+        ": warning: not in canonical form; packing its manifest gives other "
+        "bytes with the same content");
   }
 }
 
@@ -426,7 +427,9 @@ int Check(const CheckOptions& options, Streams& io) {
     }
     if (const std::string problem = ParseProblem(blob, &info);
         !problem.empty()) {
-      io.out.Write(display + ": " + problem + '\n');
+      std::string verdict = display;
+      verdict.append(": ").append(problem) += '\n';
+      io.out.Write(verdict);
       status = kExitFailure;
       continue;
     }

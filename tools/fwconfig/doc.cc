@@ -45,20 +45,19 @@ std::string Styled(const std::string& term) {
       out += Escape(std::string(1, term[at++]));
       continue;
     }
-    const std::string word =
-        term.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string word = term.substr(
+        at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? term.size() : end;
     std::string bare = word;
     if (bare.size() > 3 && bare.compare(bare.size() - 3, 3, "...") == 0) {
       bare.resize(bare.size() - 3);
     }
     const std::string dots = word.substr(bare.size());
-    if (word.size() > 1 && word[0] == '-') {
+    const bool option = word.size() > 1 && word[0] == '-';
+    if (option || (!bare.empty() && IsLower(bare[0]))) {
       out += "\\fB" + Escape(word) + "\\fR";
     } else if (!bare.empty() && IsUpper(bare[0])) {
       out += "\\fI" + Escape(bare) + "\\fR" + dots;
-    } else if (!bare.empty() && IsLower(bare[0])) {
-      out += "\\fB" + Escape(word) + "\\fR";
     } else {
       out += Escape(word);
     }
@@ -105,7 +104,8 @@ std::string OptionItems(const CommandDef& command) {
   std::string out;
   for (const OptionDef& option : AllOptions(command)) {
     std::string term;
-    if (option.short_name != 0) term = std::string("-") + option.short_name + ", ";
+    if (option.short_name != 0)
+      term = std::string("-") + option.short_name + ", ";
     term += std::string("--") + option.long_name;
     if (option.value != nullptr) term += std::string(" ") + option.value;
     out += ".TP\n" + Styled(term) + "\n" + Escape(option.help) + "\n";
@@ -311,8 +311,8 @@ std::string ManualPage(const std::string& version) {
   for (const CommandDef& command : Commands()) {
     std::string heading;
     for (const char* usage : command.usage) {
-      heading += (heading.empty() ? "" : " / ") + std::string("fwconfig ") +
-                 usage;
+      heading +=
+          (heading.empty() ? "" : " / ") + std::string("fwconfig ") + usage;
     }
     out += ".SS \"" + Escape(heading) + "\"\n";
     out += Prose(command.description);
@@ -357,8 +357,8 @@ std::string BashCompletion() {
       out += "    \"" + std::string(command.name) + " --" + option.long_name +
              "\"";
       if (option.short_name != 0) {
-        out += "|\"" + std::string(command.name) + " -" + option.short_name +
-               "\"";
+        out +=
+            "|\"" + std::string(command.name) + " -" + option.short_name + "\"";
       }
       out += std::string(") echo ") + KindWord(option.completes) + " ;;\n";
     }
