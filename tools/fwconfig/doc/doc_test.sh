@@ -142,6 +142,21 @@ completion() {
   twice=$(complete_words fwconfig "" | sort | uniq -d)
   [[ -z "$twice" ]] || fail "commands offered twice: $twice"
 
+  # bash-completion loads it on first use from an install under a prefix,
+  # with XDG_DATA_DIRS set as the README says.
+  local loader=/usr/share/bash-completion/bash_completion
+  if [[ -f "$loader" ]]; then
+    mkdir -p prefix/share/bash-completion/completions
+    cp "$completion" prefix/share/bash-completion/completions/fwconfig
+    got=$(PREFIX=$PWD/prefix BASH_COMPLETION_USER_DIR=$PWD/none bash --norc -c '
+      export XDG_DATA_DIRS=$PREFIX/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+      . "$1" && __load_completion fwconfig && complete -p fwconfig' - "$loader" 2>&1)
+    [[ "$got" == "complete -F _fwconfig fwconfig" ]] ||
+      fail "bash-completion does not load it from a prefix: $got"
+  else
+    echo "completion: $loader is missing (bash-completion), its loading is not tried" >&2
+  fi
+
   # Every command and every option of the help, whatever they are.
   local offered offered_options command option
   offered=$(complete_words fwconfig "")
