@@ -187,7 +187,8 @@ _fwconfig_names() {
   local blob=$1 cur=$2 name
   # Standard input cannot be read for a completion.
   [[ -n "$blob" && "$blob" != - ]] || return
-  [[ "$blob" == "~/"* ]] && blob=$HOME/${blob#"~/"}
+  # The word as typed: expand a leading ~/ as the shell would have.
+  [[ "$blob" == \~/* ]] && blob=$HOME/${blob#\~/}
   [[ -f "$blob" ]] || return
   while IFS= read -r name; do
     [[ "$name" == \"* || "$name" == "(no name)" ]] && continue

@@ -120,7 +120,10 @@ completion() {
     "fwconfig unpack blob.bin -O c|cal.bin"
     "fwconfig unpack blob.bin nvram.txt -d |outdir"
     "fwconfig unpack -- blob.bin n|nvram.txt"
+    "fwconfig unpack ~/blob.bin c|cal.bin"
   )
+  # For the blob named from ~/.
+  HOME=$scratch
   local entry words expected got
   for entry in "${cases[@]}"; do
     words=${entry%%|*}
