@@ -132,7 +132,9 @@ int PrintHelp(const Arguments& a, const std::vector<std::string>& topics,
   if (topics.size() > 1) {
     a.Fail("unexpected argument '" + Printable(topics[1]) + "'");
   }
-  if (topics.empty()) {
+  // 'fwconfig help help' and 'fwconfig help --help' mean the top level.
+  if (topics.empty() || topics[0] == "help" || topics[0] == "--help" ||
+      topics[0] == "-h") {
     io.out.Write(HelpText(TopLevel()));
     return kExitOk;
   }

@@ -171,7 +171,13 @@ TEST(ArgumentsTest, AbbreviationsMustBeUnique) {
 TEST(RunTest, HelpAndVersion) {
   const std::string top = RunLine({"--help"}).out;
   EXPECT_EQ(top.rfind("Usage: fwconfig COMMAND", 0), 0u);
-  EXPECT_EQ(RunLine({"help"}).out, top);
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{
+           {"help"}, {"-h"}, {"help", "help"}, {"help", "--help"}, {"--he"}}) {
+    const Result r = RunLine(words);
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.out, top);
+  }
   // No arguments: the help, on standard error, as bad usage.
   const Result none = RunLine({});
   EXPECT_EQ(none.status, kExitUsage);
