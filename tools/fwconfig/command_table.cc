@@ -125,7 +125,9 @@ const CommandDef& TopLevel() {
       R"(A BLOB or MANIFEST of '-' is standard input, which can be read once; '-o -'
 writes standard output. The manifest format is in 'fwconfig pack --help'.
 'fwconfig help COMMAND' and 'fwconfig --help COMMAND' print a command's
-help, as 'fwconfig COMMAND --help' does.
+help, as 'fwconfig COMMAND --help' does. Options may come before, between
+or after the arguments, '--' ends them, and a long option may be shortened
+to any prefix that no other option of the command shares.
 
 Every error is one line on standard error: 'fwconfig: FILE: reason', with
 the JSON path after FILE for a manifest, and text from the input escaped.

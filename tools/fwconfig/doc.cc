@@ -2,6 +2,7 @@
 // table by `fwconfig --generate man|bash` when the tool is built, so that
 // they name exactly the commands and options the parser takes.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -353,10 +354,24 @@ std::string BashCompletion() {
       "blob),\n# word (something else), or nothing for a flag.\n"
       "_fwconfig_value() {\n  case \"$1 $2\" in\n";
   for (const CommandDef& command : Commands()) {
+    const std::vector<OptionDef> options = AllOptions(command);
     for (const OptionDef& option : command.options) {
       if (option.value == nullptr) continue;
-      out += "    \"" + std::string(command.name) + " --" + option.long_name +
-             "\"";
+      // Any abbreviation the parser takes: from the shortest unique prefix.
+      const std::string name = option.long_name;
+      size_t unique = 1;
+      for (const OptionDef& other : options) {
+        const std::string other_name = other.long_name;
+        if (other_name == name) continue;
+        size_t common = 0;
+        while (common < name.size() && common < other_name.size() &&
+               name[common] == other_name[common]) {
+          ++common;
+        }
+        unique = std::max(unique, common + 1);
+      }
+      out += "    \"" + std::string(command.name) + " --" +
+             name.substr(0, unique) + "\"*";
       if (option.short_name != 0) {
         out +=
             "|\"" + std::string(command.name) + " -" + option.short_name + "\"";

@@ -121,6 +121,9 @@ completion() {
     "fwconfig unpack blob.bin nvram.txt -d |outdir"
     "fwconfig unpack -- blob.bin n|nvram.txt"
     "fwconfig unpack ~/blob.bin c|cal.bin"
+    "fwconfig unpack --dir outdir blob.bin c|cal.bin"
+    "fwconfig unpack --dir |outdir"
+    "fwconfig pack a.json --out=b|blob.bin"
   )
   # For the blob named from ~/.
   HOME=$scratch
