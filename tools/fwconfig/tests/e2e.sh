@@ -412,6 +412,18 @@ group_errors() {
   out_has "help pack" "Usage: fwconfig pack"
   expect "--version" 0 --version
   if [[ $(cat out) == "fwconfig 1.0.0" ]]; then pass; else fail "--version prints '$(cat out)'"; fi
+  expect "--version with an argument" 2 --version show
+  expect "a mistyped command" 2 shwo x.bin
+  err_has "a mistyped command" "fwconfig: unknown command 'shwo'; did you mean 'show'?"
+
+  # The built binary dispatches as the in-process tests do: '--' before the
+  # command, abbreviations, and diff's status alone with -q.
+  pack_ok "diff -q" m/two.json q-two.bin
+  expect "-- before the command" 0 -- list one.bin
+  expect "diff -q: differ" 1 diff -q one.bin q-two.bin
+  if [[ ! -s out ]]; then pass; else fail "diff -q prints '$(cat out)'"; fi
+  expect "diff --qui: same" 0 diff --qui one.bin one.bin
+  expect "diff -q: trouble" 2 diff -q one.bin none.bin
 }
 
 # --------------------------------------------------------- unpack safety --
