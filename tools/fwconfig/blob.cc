@@ -122,7 +122,7 @@ std::string NotABlob(std::string_view bytes, const std::string& reason) {
   const size_t first = bytes.find_first_not_of(" \t\r\n");
   if (first != std::string::npos &&
       (bytes[first] == '{' || bytes[first] == '[')) {
-    return "this looks like a JSON manifest; did you mean `fwconfig pack`?";
+    return "this looks like a JSON manifest; did you mean 'fwconfig pack'?";
   }
   return "not a valid configuration: " + reason;
 }

@@ -2,11 +2,8 @@
 
 #include "commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <unordered_map>
 #include <vector>
 
@@ -30,18 +27,16 @@ constexpr size_t kMaxManifestBytes = size_t{3} << 30;
 constexpr char kMaxManifestText[] =
     "3 GiB, more than a manifest of the largest configuration needs";
 
-void Warn(const std::string& message) {
-  std::cerr << "fwconfig: " << message << '\n';
-}
-
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
-void WarnIfNotCanonical(const std::string& blob, const std::string& display) {
+void WarnIfNotCanonical(const std::string& blob, const std::string& display,
+                        const Streams& io) {
   if (!CanonicalFormProblem(blob).empty()) {
-    Warn(display +
-         ": warning: not in canonical form; packing its manifest gives other "
-         "bytes with the same content");
+    io.Warn(
+        display +
+        ": warning: not in canonical form; packing its manifest gives other "
+        "bytes with the same content");
   }
 }
 
@@ -184,8 +179,8 @@ std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
 
 }  // namespace
 
-int Pack(const PackOptions& options) {
-  if (options.output == "-" && isatty(STDOUT_FILENO) && !options.force) {
+int Pack(const PackOptions& options, Streams& io) {
+  if (options.output == "-" && io.out.IsTerminal() && !options.force) {
     throw Error(
         "<stdout>: refusing to write a binary blob to a terminal (use -o "
         "FILE, or --force)");
@@ -221,10 +216,10 @@ int Pack(const PackOptions& options) {
   // Such a blob is valid, but whoever unpacks it will be refused, or get
   // fewer files than it names on some file systems.
   for (const NameProblem& problem : UnpackNameProblems(info, "")) {
-    Warn(display + ": " + problem.path + ": warning: " + problem.reason);
+    io.Warn(display + ": " + problem.path + ": warning: " + problem.reason);
   }
   for (const NameProblem& warning : PortabilityWarnings(info)) {
-    Warn(display + ": " + warning.path + ": warning: " + warning.reason);
+    io.Warn(display + ": " + warning.path + ": warning: " + warning.reason);
   }
   std::string blob;
   if (!info.SerializeToString(&blob)) {
@@ -237,25 +232,29 @@ int Pack(const PackOptions& options) {
     throw Error(display +
                 ": the blob would not read back as written: " + problem);
   }
-  WriteOutput(options.output, blob, options.force);
+  if (options.output == "-") {
+    io.out.Write(blob);
+  } else {
+    WriteOutput(options.output, blob, options.force);
+  }
   return kExitOk;
 }
 
-int Show(const ShowOptions& options) {
+int Show(const ShowOptions& options, Streams& io) {
   const std::string display = DisplayInput(options.blob);
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   if (options.json) {
-    WriteStdout(ManifestText(WriteManifest(info, ContentForm::kInline)));
-    WarnIfNotCanonical(blob, display);
+    io.out.Write(ManifestText(WriteManifest(info, ContentForm::kInline)));
+    WarnIfNotCanonical(blob, display, io);
   } else {
-    WriteStdout(ShowText(info, blob, display, options.full));
+    io.out.Write(ShowText(info, blob, display, options.full));
   }
   return kExitOk;
 }
 
-int List(const ListOptions& options) {
+int List(const ListOptions& options, Streams& io) {
   const std::string display = DisplayInput(options.blob);
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
@@ -277,7 +276,7 @@ int List(const ListOptions& options) {
     }
     out += (file.has_name() ? Printable(file.name()) : "(no name)") + "\n";
   }
-  WriteStdout(out);
+  io.out.Write(out);
   return kExitOk;
 }
 
@@ -319,20 +318,23 @@ std::vector<int> Select(const FirmwareConfigInfo& info,
 
 }  // namespace
 
-int Unpack(const UnpackOptions& options) {
+int Unpack(const UnpackOptions& options, Streams& io) {
   const std::string display = DisplayInput(options.blob);
-  if (options.to_stdout && isatty(STDOUT_FILENO) && !options.force) {
-    throw Error(
-        "<stdout>: refusing to write a config file to a terminal (use "
-        "--force)");
-  }
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   std::vector<int> selected;
   if (!options.names.empty()) selected = Select(info, options.names, display);
   if (options.to_stdout) {
-    WriteStdout(info.config_files(selected.front()).content());
+    const std::string& content = info.config_files(selected.front()).content();
+    // Text is what a person reads there; binary bytes could drive the
+    // terminal itself.
+    if (io.out.IsTerminal() && !options.force && !LooksLikeText(content)) {
+      throw Error(display + ": " + Quote(options.names.front()) +
+                  ": refusing to write binary content to a terminal (use "
+                  "--force, or redirect standard output)");
+    }
+    io.out.Write(content);
     return kExitOk;
   }
   if (options.names.empty()) {
@@ -391,12 +393,20 @@ int Unpack(const UnpackOptions& options) {
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
   }
-  if (options.verbose) WriteStdout(written);
-  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display);
+  if (options.verbose) {
+    try {
+      io.out.Write(written);
+    } catch (const Error& e) {
+      throw Error(std::string(e.what()) + " (every file is in place in " +
+                  DisplayOutput(options.directory) +
+                  "; only the list of them is missing)");
+    }
+  }
+  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display, io);
   return kExitOk;
 }
 
-int Check(const CheckOptions& options) {
+int Check(const CheckOptions& options, Streams& io) {
   int status = kExitOk;
   for (const std::string& path : options.blobs) {
     const std::string display = DisplayInput(path);
@@ -407,24 +417,26 @@ int Check(const CheckOptions& options) {
     try {
       blob = ReadBlob(path);
     } catch (const InvalidInput& e) {
-      WriteStdout(std::string(e.what()) + "\n");
+      io.out.Write(std::string(e.what()) + "\n");
       status = kExitFailure;
       continue;
     } catch (const Error& e) {
-      std::cerr << "fwconfig: " << e.what() << '\n';
+      io.Warn(e.what());
       status = kExitFailure;
       continue;
     }
     if (const std::string problem = ParseProblem(blob, &info);
         !problem.empty()) {
-      WriteStdout(display + ": " + problem + "\n");
+      std::string verdict = display;
+      verdict.append(": ").append(problem) += '\n';
+      io.out.Write(verdict);
       status = kExitFailure;
       continue;
     }
     const std::vector<std::string> findings = FindUnusual(info, blob);
     std::string report;
     for (const std::string& finding : findings) {
-      report += display + ": " + finding + "\n";
+      report.append(display).append(": ").append(finding) += '\n';
     }
     report += display + ": valid configuration (" +
               Plural(blob.size(), "byte", "bytes") + ", " +
@@ -433,7 +445,8 @@ int Check(const CheckOptions& options) {
     if (!findings.empty()) {
       report += ", " + Plural(findings.size(), "finding", "findings");
     }
-    WriteStdout(report + "\n");
+    report += '\n';
+    io.out.Write(report);
     if (options.strict && !findings.empty()) status = kExitFailure;
   }
   return status;

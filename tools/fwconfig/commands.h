@@ -1,11 +1,15 @@
-// commands.h: the subcommands, each given its parsed command line and
-// returning the exit status. Failures are thrown as Error.
+// commands.h: the subcommands, each given its parsed options and the
+// streams to write to, and returning the exit status. Failures are thrown
+// as Error; Run() (cli.h) reports them. Tests call these in-process with
+// StringOutput streams.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_COMMANDS_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_COMMANDS_H_
 
 #include <string>
 #include <vector>
+
+#include "io.h"
 
 namespace fwconfig {
 
@@ -15,46 +19,46 @@ struct PackOptions {
   std::string root;      // for contentFile; empty for the default
   bool force = false;
 };
-int Pack(const PackOptions& options);
+int Pack(const PackOptions& options, Streams& io);
 
 struct ShowOptions {
   std::string blob;
   bool json = false;
   bool full = false;  // no shortening of long values
 };
-int Show(const ShowOptions& options);
+int Show(const ShowOptions& options, Streams& io);
 
 struct ListOptions {
   std::string blob;
   bool long_format = false;  // size and kind of content too
 };
-int List(const ListOptions& options);
+int List(const ListOptions& options, Streams& io);
 
 struct UnpackOptions {
   std::string blob;
   std::vector<std::string> names;  // only these config files; all if empty
-  bool to_stdout = false;          // the one named file's content
+  bool to_stdout = false;          // the one named file's content, on io.out
   std::string directory;
   std::string manifest_name = "manifest.json";
   bool force = false;
   bool verbose = false;
 };
-int Unpack(const UnpackOptions& options);
+int Unpack(const UnpackOptions& options, Streams& io);
 
-// Exit status 0 for the same record, 1 for different ones; errors are the
-// caller's to map to 2, as diff does.
+// Exit status 0 for the same record, 1 for different ones; an error is
+// exit status 2 (the command table's trouble status), as diff has it.
 struct DiffOptions {
   std::string a;
   std::string b;
   bool json = false;
 };
-int Diff(const DiffOptions& options);
+int Diff(const DiffOptions& options, Streams& io);
 
 struct CheckOptions {
   std::vector<std::string> blobs;
   bool strict = false;  // a finding fails the check too
 };
-int Check(const CheckOptions& options);
+int Check(const CheckOptions& options, Streams& io);
 
 }  // namespace fwconfig
 

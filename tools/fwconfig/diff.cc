@@ -517,7 +517,7 @@ class Differ {
 
 }  // namespace
 
-int Diff(const DiffOptions& options) {
+int Diff(const DiffOptions& options, Streams& io) {
   const std::string a_display = DisplayInput(options.a);
   const std::string b_display = DisplayInput(options.b);
   const std::string a_blob = ReadBlob(options.a);
@@ -555,7 +555,7 @@ int Diff(const DiffOptions& options) {
              difference.text + "\n" + difference.unified;
     }
   }
-  WriteStdout(out);
+  io.out.Write(out);
   return same ? kExitOk : kExitFailure;
 }
 

@@ -34,6 +34,8 @@ constexpr char kOriginalUnknownFieldsKey[] = "unknown_fields_base64";
 constexpr char kHugeNumber[] = "1e308";
 constexpr int kMaxHugeNumbers = 8;
 constexpr int kJsonNumberOverflow = 406;  // nlohmann's out_of_range.406
+// How much of a bad enumeration value a message repeats.
+constexpr size_t kQuotedValueBytes = 32;
 
 // How a string member carries its bytes.
 enum class Form { kText, kBase64, kFile };
@@ -407,7 +409,20 @@ class ManifestReader {
         return static_cast<int>(number);
       }
     }
-    Fail(path, "expected one of " + EnumNames(enum_def));
+    // The bad value again, shortened and escaped, and what would do.
+    std::string given;
+    if (value.is_string()) {
+      given = Quote(value.get_ref<const std::string&>(), kQuotedValueBytes);
+    } else if (value.is_object()) {
+      given = "an object";
+    } else if (value.is_array()) {
+      given = "an array";
+    } else {
+      given = value.dump();
+    }
+    Fail(path, given + " is none of " + EnumNames(enum_def) + " (numbers " +
+                   "from 0 to " + std::to_string(enum_def.count - 1) +
+                   " are accepted too)");
   }
 
   // Wire-format fields that the record keeps, as given, as unknown fields;
@@ -554,7 +569,7 @@ json ParseDocument(const std::string& text, const std::string& display) {
     if (LooksLikeBlob(text)) {
       throw Error(display +
                   ": this looks like a configuration blob; did you mean "
-                  "`fwconfig show`?");
+                  "'fwconfig show'?");
     }
     // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
     std::string what = builder.error_what();

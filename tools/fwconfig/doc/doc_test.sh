@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Checks the manual page and the bash completion built from fwconfig's help:
-# the page renders without warnings and names every command and option the
-# help lists; the completion offers them, and file or directory names where
-# a command or option takes one.
+# Checks the manual page and the bash completion that the build generates
+# from fwconfig's command table against what its help says: the page renders
+# without warnings, lists every command once and every option of a
+# command's help in that command's subsection; the completion offers every
+# command once and every option, file or directory names where a command or
+# option takes one, and the config file names inside the blob after
+# 'unpack BLOB' and after -O.
 #
 #   doc_test.sh manpage|completion FWCONFIG_1 FWCONFIG_BASH FWCONFIG [EMULATOR...]
 set -euo pipefail
@@ -51,8 +54,15 @@ manpage() {
     grep -qx "$section" "$rendered" || fail "no section $section"
   done
   local command option
+  # No command or usage line twice.
+  local twice
+  twice=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' "$rendered" | grep '^ ' | sort | uniq -d)
+  [[ -z "$twice" ]] || fail "SYNOPSIS lists twice: $twice"
+  twice=$(grep -oE '^   fwconfig [a-z]+' "$rendered" | sort | uniq -d)
+  [[ -z "$twice" ]] || fail "a subsection twice: $twice"
   for command in $(commands); do
     grep -qE "^   fwconfig $command( |$)" "$rendered" || fail "no subsection for $command"
+    grep -qE "^       fwconfig $command( |$)" "$rendered" || fail "$command is not in SYNOPSIS"
     # The command's own subsection, up to the next one.
     sed -n "/^   fwconfig $command\( \|$\)/,/^   fwconfig /p" "$rendered" >"$scratch/$command"
     for option in $(options "$command"); do
@@ -82,7 +92,11 @@ completion() {
 
   cd "$scratch"
   mkdir outdir
-  touch a.json blob.bin -- -x.json
+  touch a.json -- -x.json
+  # A blob whose names the completion reads with 'fwconfig list'; the one
+  # that list quotes (a newline in it) is not offered.
+  printf '{"configFiles": [{"name": "nvram.txt", "content": "a"}, {"name": "sub/n&two", "content": "b"}, {"name": "cal.bin", "content": "c"}, {"name": "x\\ny", "content": "d"}]}' >m.json
+  fwconfig pack m.json -o blob.bin
 
   # words (the last is the one completed) | expected offers, sorted
   local cases=(
@@ -95,9 +109,24 @@ completion() {
     "fwconfig pack a.json --output=b|blob.bin"
     "fwconfig unpack blob.bin -d |outdir"
     "fwconfig unpack blob.bin --directory=|outdir"
-    "fwconfig check blob.bin |-x.json a.json blob.bin outdir"
+    "fwconfig check blob.bin |-x.json a.json blob.bin m.json outdir"
     "fwconfig check -- -|-x.json"
+    "fwconfig -- s|show"
+    "fwconfig --help u|unpack"
+    "fwconfig diff --q|--quiet"
+    "fwconfig unpack blob.bin |cal.bin nvram.txt sub/n\\&two"
+    "fwconfig unpack blob.bin n|nvram.txt"
+    "fwconfig unpack -d outdir blob.bin c|cal.bin"
+    "fwconfig unpack blob.bin -O c|cal.bin"
+    "fwconfig unpack blob.bin nvram.txt -d |outdir"
+    "fwconfig unpack -- blob.bin n|nvram.txt"
+    "fwconfig unpack ~/blob.bin c|cal.bin"
+    "fwconfig unpack --dir outdir blob.bin c|cal.bin"
+    "fwconfig unpack --dir |outdir"
+    "fwconfig pack a.json --out=b|blob.bin"
   )
+  # For the blob named from ~/.
+  HOME=$scratch
   local entry words expected got
   for entry in "${cases[@]}"; do
     words=${entry%%|*}
@@ -108,15 +137,40 @@ completion() {
     [[ "$words" == *" " ]] && split+=("")
     got=$(complete_words "${split[@]}")
     [[ "$got" == "$expected" ]] ||
-      fail "'$words': offers '$(echo $got)', expected '$(echo $expected)'"
+      fail "'$words': offers '${got//$'\n'/ }', expected '${expected//$'\n'/ }'"
   done
 
+  # No command twice, and no option twice for a command.
+  local twice
+  # shellcheck disable=SC2154  # set by the sourced completion
+  twice=$(tr ' ' '\n' <<<"$_fwconfig_commands" | sort | uniq -d)
+  [[ -z "$twice" ]] || fail "commands offered twice: $twice"
+  twice=$(complete_words fwconfig "" | sort | uniq -d)
+  [[ -z "$twice" ]] || fail "commands offered twice: $twice"
+
+  # bash-completion loads it on first use from an install under a prefix,
+  # with XDG_DATA_DIRS set as the README says.
+  local loader=/usr/share/bash-completion/bash_completion
+  if [[ -f "$loader" ]]; then
+    mkdir -p prefix/share/bash-completion/completions
+    cp "$completion" prefix/share/bash-completion/completions/fwconfig
+    got=$(PREFIX=$PWD/prefix BASH_COMPLETION_USER_DIR=$PWD/none bash --norc -c '
+      export XDG_DATA_DIRS=$PREFIX/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+      . "$1" && __load_completion fwconfig && complete -p fwconfig' - "$loader" 2>&1)
+    [[ "$got" == "complete -F _fwconfig fwconfig" ]] ||
+      fail "bash-completion does not load it from a prefix: $got"
+  else
+    echo "completion: $loader is missing (bash-completion), its loading is not tried" >&2
+  fi
+
   # Every command and every option of the help, whatever they are.
-  local offered command option
+  local offered offered_options command option
   offered=$(complete_words fwconfig "")
   for command in $(commands); do
     grep -qx "$command" <<<"$offered" || fail "command $command is not offered"
     offered_options=$(complete_words fwconfig "$command" -)
+    twice=$(sort <<<"$offered_options" | uniq -d)
+    [[ -z "$twice" ]] || fail "$command: options offered twice: $twice"
     for option in $(options "$command"); do
       grep -qx -- "$option" <<<"$offered_options" ||
         fail "$command: option $option is not offered"

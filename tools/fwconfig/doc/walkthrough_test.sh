@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's fwconfig walkthrough and compares what each command
-# prints with what the README shows, so that the walkthrough stays true.
+# prints with what the README shows, so that the walkthrough stays true:
+# twice as typed at a terminal (the second run in the tree the first one
+# left), then once more with output to a pipe.
 #
 # Every ```console block of README.md is read as a session: a line starting
 # with "$ " is a command, the lines up to the next command or the block's end
@@ -44,33 +46,49 @@ cd "$scratch"
 failures=0
 commands=0
 command=
+mode=
 expected=$scratch/expected
-# check: runs the pending command in this shell (an export holds for the
-# next ones) and compares its output with the lines collected for it.
+# check: runs the pending command and compares its output with the lines
+# collected for it. An export runs in this shell too, so that it holds for
+# the next commands. At a terminal, script(1) gives the command one for its
+# input and both outputs, as a person typing it has.
 check() {
   [[ -n "$command" ]] || return 0
   commands=$((commands + 1))
-  eval "$command" >"$scratch/got" 2>&1 || true
-  if ! diff -u --label "README: \$ $command" --label "printed" \
+  [[ "$command" == "export "* ]] && eval "$command"
+  if [[ $mode == terminal ]]; then
+    SHELL=$BASH script -q -e -c "$command" /dev/null </dev/null 2>&1 |
+      tr -d '\r' >"$scratch/got" || true
+  else
+    eval "$command" >"$scratch/got" 2>&1 </dev/null || true
+  fi
+  if ! diff -u --label "README ($mode): \$ $command" --label "printed" \
     "$expected" "$scratch/got"; then
     failures=$((failures + 1))
   fi
   command=
 }
-while IFS= read -r record; do
-  case "$record" in
-    C*)
-      check
-      command=${record#C }
-      : >"$expected"
-      ;;
-    O*) printf '%s\n' "${record#O }" >>"$expected" ;;
-    E) check ;;
-  esac
-done <"$scratch/sessions"
+walk() {
+  mode=$1
+  while IFS= read -r record; do
+    case "$record" in
+      C*)
+        check
+        command=${record#C }
+        : >"$expected"
+        ;;
+      O*) printf '%s\n' "${record#O }" >>"$expected" ;;
+      E) check ;;
+    esac
+  done <"$scratch/sessions"
+}
+command -v script >/dev/null || { echo "FAIL: script(1) is missing (bsdutils)" >&2; exit 1; }
+walk terminal
+walk terminal
+walk pipe
 
 if [[ $failures -ne 0 ]]; then
   echo "FAIL: $failures of $commands walkthrough commands print something else than README.md shows" >&2
   exit 1
 fi
-echo "walkthrough: $commands commands print what README.md shows"
+echo "walkthrough: $commands commands print what README.md shows (twice at a terminal, once to a pipe)"

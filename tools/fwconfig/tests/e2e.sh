@@ -291,11 +291,13 @@ group_errors() {
     absent "$1: no blob" bad.bin
   }
   manifest_error "bad release type" '{"releaseType": "BETA"}' \
-    "m/bad.json: releaseType: expected one of PRODUCT, OTA"
-  manifest_error "release type out of range" '{"releaseType": 2}' \
-    "m/bad.json: releaseType: expected one of PRODUCT, OTA"
+    'm/bad.json: releaseType: "BETA" is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)'
+  manifest_error "release type out of range" '{"releaseType": 7}' \
+    "m/bad.json: releaseType: 7 is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)"
   manifest_error "enum names are exact" '{"enablingMethod": "reset_wifi"}' \
-    "m/bad.json: enablingMethod: expected one of UNSPECIFIED, RESET_MODEM, RESET_WIFI"
+    'm/bad.json: enablingMethod: "reset_wifi" is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)'
+  manifest_error "enum of another type" '{"enablingMethod": {"a": 1}}' \
+    "m/bad.json: enablingMethod: an object is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)"
   manifest_error "missing content file" \
     '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
     "m/bad.json: configFiles[2].contentFile: \"nvram.txt\" does not exist"
@@ -410,6 +412,18 @@ group_errors() {
   out_has "help pack" "Usage: fwconfig pack"
   expect "--version" 0 --version
   if [[ $(cat out) == "fwconfig 1.0.0" ]]; then pass; else fail "--version prints '$(cat out)'"; fi
+  expect "--version with an argument" 2 --version show
+  expect "a mistyped command" 2 shwo x.bin
+  err_has "a mistyped command" "fwconfig: unknown command 'shwo'; did you mean 'show'?"
+
+  # The built binary dispatches as the in-process tests do: '--' before the
+  # command, abbreviations, and diff's status alone with -q.
+  pack_ok "diff -q" m/two.json q-two.bin
+  expect "-- before the command" 0 -- list one.bin
+  expect "diff -q: differ" 1 diff -q one.bin q-two.bin
+  if [[ ! -s out ]]; then pass; else fail "diff -q prints '$(cat out)'"; fi
+  expect "diff --qui: same" 0 diff --qui one.bin one.bin
+  expect "diff -q: trouble" 2 diff -q one.bin none.bin
 }
 
 # --------------------------------------------------------- unpack safety --
@@ -699,7 +713,7 @@ group_hostile() {
     "${emulator[@]}" "$fwconfig" unpack one.bin -d full.dir -v >/dev/full 2>err
     status=$?
     if [[ $status == 1 ]]; then pass; else fail "unpack -v > /dev/full: exit $status"; fi
-    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device"
+    err_is "unpack -v > /dev/full" "<stdout>: cannot write: No space left on device (every file is in place in full.dir; only the list of them is missing)"
   fi
 
   # Outputs that are inputs.
@@ -723,7 +737,11 @@ group_atomic() {
   expect "B: pack" 0 pack m/b.json -o b.bin
 
   # snapshot DIR: every entry below DIR with its type and content.
-  snapshot() { (cd "$1" && find . -print0 | sort -z | xargs -0 -I{} sh -c 'if [ -f "{}" ]; then echo "{} $(sha256sum <"{}")"; else echo "{} dir"; fi'); }
+  snapshot() {
+    (cd "$1" && find . -print0 | sort -z | while IFS= read -r -d '' f; do
+      if [[ -f $f ]]; then echo "$f $(sha256sum <"$f")"; else echo "$f dir"; fi
+    done)
+  }
 
   # A missing parent is an error, not created.
   expect "missing parent" 1 unpack a.bin -d missing/a/b
@@ -772,7 +790,7 @@ group_atomic() {
   # With few descriptors, unpack names the files it cannot keep open with
   # temporary names, and cleans those up on a signal or a failure as well.
   printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
-    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 7)) $i $i; done)" >m/many.json
+    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 7)) "$i" "$i"; done)" >m/many.json
   expect "many: pack" 0 pack m/many.json -o many.bin
   (ulimit -n 100 && "${emulator[@]}" "$fwconfig" unpack many.bin -d many.dir) 2>err
   status=$?
@@ -812,7 +830,7 @@ group_atomic() {
   # files early, and the signal handlers must remove those names.
   head -c 2000000 /dev/zero >m/two-mb.bin
   printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
-    "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' $i; done)" >m/named.json
+    "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' "$i"; done)" >m/named.json
   expect "named: pack" 0 pack m/named.json -o named.bin
   for signal in TERM INT HUP; do
     for delay in 0.1 0.4; do
@@ -881,10 +899,12 @@ group_agree() {
   done
   # Which of them the library keeps is fixed by the runtime; pin the ones
   # the tool once got wrong.
-  for i in 1 2 4 12 13; do [[ -f u$i.bin ]] && pass || fail "top value $i: refused"; done
+  for i in 1 2 4 12 13; do
+    if [[ -f u$i.bin ]]; then pass; else fail "top value $i: refused"; fi
+  done
   for i in 3 5 6 7 8 9 10 11 14; do absent "top value $i: refused" u$i.bin; done
   absent "100 nested groups in a config file: refused" u41.bin
-  [[ -f u40.bin ]] && pass || fail "99 nested groups in a config file: refused"
+  if [[ -f u40.bin ]]; then pass; else fail "99 nested groups in a config file: refused"; fi
   run pack u5.json -o x.bin
   err_is "overlong key" "u5.json: unknownFieldsBase64: field 2032 (varint) at offset 0 would be parsed back as other bytes (80 7f 0c): not minimally encoded"
   run pack u41.json -o x.bin
@@ -1047,11 +1067,11 @@ EOF
 
   # A wrong file for a command says what it looks like.
   expect "manifest to show" 1 show m/a.json
-  err_is "manifest to show" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  err_is "manifest to show" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
   expect "manifest to check" 1 check m/a.json
-  out_has "manifest to check" 'm/a.json: this looks like a JSON manifest; did you mean `fwconfig pack`?'
+  out_has "manifest to check" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
   expect "blob to pack" 1 pack a.bin -o x.bin
-  err_is "blob to pack" 'a.bin: this looks like a configuration blob; did you mean `fwconfig show`?'
+  err_is "blob to pack" "a.bin: this looks like a configuration blob; did you mean 'fwconfig show'?"
   local command
   for command in list diff; do
     expect "$command --help" 0 "$command" --help
