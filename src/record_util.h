@@ -6,14 +6,17 @@
 #define VANTOR_WIFI_SRC_RECORD_UTIL_H_
 
 #include <google/protobuf/arenastring.h>
+#include <google/protobuf/endian.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/metadata_lite.h>
 #include <google/protobuf/parse_context.h>
 #include <google/protobuf/repeated_ptr_field.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "wifi_firmware_config_info.pb.h"
@@ -86,17 +89,66 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
   return *length <= ctx->BytesUntilLimit(ptr) ? ptr : nullptr;
 }
 
-// Reads a string's new bytes in place of its old ones: clear() and the
-// context's append, which give what the runtime's string parser gives
-// (assign() and its fallback) but take libstdc++'s shorter append path
-// instead of its replace path.
+// Whether the bytes from ptr up to and including the one `last` bytes
+// further on lie before the context's current limit end, in the buffer it
+// holds now. The runtime offers no length to compare with (BytesUntilLimit
+// counts to the limit, which may lie in a later chunk), only DataAvailable
+// on a position; a position past the chunk must not be formed by pointer
+// arithmetic, so the address is computed as an integer.
+inline bool AvailableThrough(const char* ptr, int last,
+                             pb::internal::ParseContext* ctx) {
+  const std::uintptr_t address =
+      reinterpret_cast<std::uintptr_t>(ptr) + static_cast<std::uintptr_t>(last);
+  return ctx->DataAvailable(reinterpret_cast<const char*>(address));
+}
+
+// The least a string grows by in one piece of a read that runs past the
+// buffer: a string up to this long is read in one piece, as the runtime
+// reads it.
+constexpr int kMinPiece = 4096;
+
+// Appends the `length` bytes from ptr to `storage`. Bytes that lie in the
+// buffer the context holds now go in one append; otherwise they go in
+// pieces, each at most as large as what `storage` holds or can hold already
+// (and at least kMinPiece), so that `storage` grows only as the bytes
+// arrive. The runtime's own append reserves for the whole length first (up
+// to 50,000,000 bytes), which a length that lies in a stream would make it
+// do for bytes that never come. The pieces cross buffers exactly where one
+// append would, so the stream is read the same number of times, and a
+// failure leaves the same bytes appended.
+[[nodiscard]] inline const char* AppendBytes(const char* ptr, int length,
+                                             std::string* storage,
+                                             pb::internal::ParseContext* ctx) {
+  // The runtime's append reads in place whatever its slop bytes cover.
+  constexpr int kSlop = pb::internal::EpsCopyInputStream::kSlopBytes;
+  if (length <= kMinPiece || AvailableThrough(ptr, length - 1 - kSlop, ctx)) {
+    return ctx->AppendString(ptr, length, storage);
+  }
+  for (;;) {
+    const size_t held = storage->size();
+    const size_t room = std::max({static_cast<size_t>(kMinPiece), held,
+                                  storage->capacity() - held});
+    if (static_cast<size_t>(length) <= room) {
+      return ctx->AppendString(ptr, length, storage);
+    }
+    const int piece = static_cast<int>(room);
+    ptr = ctx->AppendString(ptr, piece, storage);
+    if (ptr == nullptr) return nullptr;
+    length -= piece;
+  }
+}
+
+// Reads a string's new bytes in place of its old ones: clear() and an
+// append, which give what the runtime's string parser gives (assign() and
+// its fallback) but take libstdc++'s shorter append path instead of its
+// replace path.
 [[nodiscard, gnu::always_inline]] inline const char* ReadString(
     std::string* storage, const char* ptr, pb::internal::ParseContext* ctx) {
   int length;
   ptr = ReadBoundedLength(ptr, ctx, &length);
   if (ptr == nullptr) return nullptr;
   storage->clear();
-  return ctx->AppendString(ptr, length, storage);
+  return AppendBytes(ptr, length, storage, ctx);
 }
 
 // Reads a length-delimited string field into `field`'s own storage, created
@@ -144,7 +196,7 @@ template <typename Body>
 // buffer. The caller has bounded length by BytesUntilLimit(ptr).
 inline bool InCurrentBuffer(const char* ptr, int length,
                             pb::internal::ParseContext* ctx) {
-  return length == 0 || ctx->DataAvailable(ptr + (length - 1));
+  return length == 0 || AvailableThrough(ptr, length - 1, ctx);
 }
 
 // Whether the next key, still before the context's current limit end, is
@@ -155,6 +207,76 @@ inline bool NextKeyIs(const char* ptr, pb::internal::ParseContext* ctx) {
   static_assert(kTag < 0x80, "every key of the schema is one byte");
   return ctx->DataAvailable(ptr) && static_cast<uint8_t>(*ptr) == kTag;
 }
+
+// Keeps fields that no field of the record claims in the unknown-field
+// bytes, as the runtime's unknown-field parser keeps them (keys and varints
+// in their shortest form, fixed values and length-delimited bytes as they
+// came, groups with everything inside them), but reads a length-delimited
+// value with AppendBytes. The runtime's FieldParser and WireFormatParser
+// drive it; groups go through ParseContext::ParseGroup, which counts the
+// recursion depth and checks the end-group key.
+class UnknownFieldKeeper {
+ public:
+  explicit UnknownFieldKeeper(std::string* unknown) : unknown_(unknown) {}
+
+  void AddVarint(uint32_t number, uint64_t value) {
+    pb::internal::WriteVarint(number, value, unknown_);
+  }
+  void AddFixed64(uint32_t number, uint64_t value) {
+    AppendVarint(WireFormatLite::MakeTag(static_cast<int>(number),
+                                         WireFormatLite::WIRETYPE_FIXED64));
+    AppendLittleEndian(pb::internal::little_endian::FromHost(value));
+  }
+  void AddFixed32(uint32_t number, uint32_t value) {
+    AppendVarint(WireFormatLite::MakeTag(static_cast<int>(number),
+                                         WireFormatLite::WIRETYPE_FIXED32));
+    AppendLittleEndian(pb::internal::little_endian::FromHost(value));
+  }
+  // The key and the length go in before the bytes are read, so a failure
+  // leaves them there, as the runtime leaves them.
+  [[nodiscard]] const char* ParseLengthDelimited(
+      uint32_t number, const char* ptr, pb::internal::ParseContext* ctx) {
+    const uint32_t length = pb::internal::ReadSize(&ptr);
+    if (ptr == nullptr) return nullptr;
+    AppendVarint(LengthDelimitedTag(static_cast<int>(number)));
+    AppendVarint(length);
+    return AppendBytes(ptr, static_cast<int>(length), unknown_, ctx);
+  }
+  [[nodiscard]] const char* ParseGroup(uint32_t number, const char* ptr,
+                                       pb::internal::ParseContext* ctx) {
+    const uint32_t start = WireFormatLite::MakeTag(
+        static_cast<int>(number), WireFormatLite::WIRETYPE_START_GROUP);
+    AppendVarint(start);
+    ptr = ctx->ParseGroup(this, ptr, start);
+    if (ptr == nullptr) return nullptr;
+    AppendVarint(WireFormatLite::MakeTag(static_cast<int>(number),
+                                         WireFormatLite::WIRETYPE_END_GROUP));
+    return ptr;
+  }
+  // A group's fields, until its end-group key.
+  [[nodiscard]] const char* _InternalParse(const char* ptr,
+                                           pb::internal::ParseContext* ctx) {
+    return pb::internal::WireFormatParser(*this, ptr, ctx);
+  }
+
+ private:
+  void AppendVarint(uint64_t value) {
+    constexpr size_t kMaxVarintSize = 10;  // 64 bits, 7 to a byte
+    uint8_t bytes[kMaxVarintSize];
+    const uint8_t* end =
+        pb::io::CodedOutputStream::WriteVarint64ToArray(value, bytes);
+    unknown_->append(reinterpret_cast<const char*>(bytes),
+                     static_cast<size_t>(end - bytes));
+  }
+  template <typename T>
+  void AppendLittleEndian(T value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    unknown_->append(bytes, sizeof value);
+  }
+
+  std::string* unknown_;
+};
 
 // A key that no field of the record claims. A key of 0 or an end-group key
 // ends the record (a null position there means the key itself was
@@ -169,8 +291,8 @@ inline bool NextKeyIs(const char* ptr, pb::internal::ParseContext* ctx) {
     if (ptr != nullptr) ctx->SetLastTag(tag);
     return ptr;
   }
-  return pb::internal::UnknownFieldParse(
-      tag, meta->mutable_unknown_fields<std::string>(), ptr, ctx);
+  UnknownFieldKeeper keeper(meta->mutable_unknown_fields<std::string>());
+  return pb::internal::FieldParser(tag, keeper, ptr, ctx);
 }
 
 // CopyFrom of every record: nothing for the record itself, otherwise Clear
