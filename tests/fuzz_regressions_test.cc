@@ -13,6 +13,8 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message_lite.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "testing/alloc_counter.h"
+#include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
 namespace {
@@ -47,7 +50,13 @@ std::string Repeat(int n, const std::string& part) {
 struct EntryPoint {
   const char* name;
   std::function<bool(pb::MessageLite*, const std::string&)> parse;
+  // The copy buffer that the entry point's own stream allocates, whatever
+  // the input.
+  uint64_t stream_buffer = 0;
 };
+
+// What IstreamInputStream and FileInputStream allocate to copy into.
+constexpr uint64_t kCopyingStreamBuffer = 8192;
 
 // An unnamed temporary file holding `bytes`, read from its start.
 std::FILE* FileHolding(const std::string& bytes) {
@@ -96,6 +105,17 @@ const std::vector<EntryPoint>& EntryPoints() {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 1);
          return m->ParseFromZeroCopyStream(&in);
        }},
+      {"ParseFromZeroCopyStream in 7-byte blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 7);
+         return m->ParseFromZeroCopyStream(&in);
+       }},
+      {"ParseFromZeroCopyStream in 1 KiB blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()),
+                                     1024);
+         return m->ParseFromZeroCopyStream(&in);
+       }},
       {"ParsePartialFromZeroCopyStream in 3-byte blocks",
        [](pb::MessageLite* m, const std::string& b) {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
@@ -123,6 +143,13 @@ const std::vector<EntryPoint>& EntryPoints() {
                                      static_cast<int>(b.size()));
          return m->ParseFromCodedStream(&in) && in.ConsumedEntireMessage();
        }},
+      {"ParseFromCodedStream over a 7-byte-block stream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream blocks(b.data(), static_cast<int>(b.size()),
+                                         7);
+         pb::io::CodedInputStream in(&blocks);
+         return m->ParseFromCodedStream(&in) && in.ConsumedEntireMessage();
+       }},
       {"MergeFromCodedStream over a 1-byte-block stream",
        [](pb::MessageLite* m, const std::string& b) {
          pb::io::ArrayInputStream blocks(b.data(), static_cast<int>(b.size()),
@@ -134,7 +161,14 @@ const std::vector<EntryPoint>& EntryPoints() {
        [](pb::MessageLite* m, const std::string& b) {
          std::istringstream in(b);
          return m->ParseFromIstream(&in);
-       }},
+       },
+       kCopyingStreamBuffer},
+      {"ParsePartialFromIstream",
+       [](pb::MessageLite* m, const std::string& b) {
+         std::istringstream in(b);
+         return m->ParsePartialFromIstream(&in);
+       },
+       kCopyingStreamBuffer},
       {"ParseFromFileDescriptor",
        [](pb::MessageLite* m, const std::string& b) {
          std::FILE* file = FileHolding(b);
@@ -143,16 +177,10 @@ const std::vector<EntryPoint>& EntryPoints() {
          const bool ok = m->ParseFromFileDescriptor(fileno(file));
          std::fclose(file);
          return ok;
-       }},
+       },
+       kCopyingStreamBuffer},
   };
   return *points;
-}
-
-const EntryPoint& NamedEntryPoint(const std::string& name) {
-  for (const EntryPoint& entry : EntryPoints()) {
-    if (entry.name == name) return entry;
-  }
-  std::abort();
 }
 
 // ------------------------------------------------------------------ checks --
@@ -458,24 +486,24 @@ std::vector<LyingCase> LyingLengths() {
 }
 
 // A length that claims more than its enclosing record holds is refused
-// before anything is reserved for it, so what a flat parse allocates is
-// bounded by the input's size, on the heap and in an arena, and a record
-// reused after such a failure keeps no large capacity either.
-TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
-  const std::vector<EntryPoint> flat = {
-      NamedEntryPoint("ParseFromString"),
-      NamedEntryPoint("ParseFromArray"),
-      NamedEntryPoint("MergeFromString"),
-      {"ParseFromBoundedZeroCopyStream in 3-byte blocks",  // knows the total
+// before anything is reserved for it, and a string or unknown field that
+// runs past the bytes received grows only as they arrive (the streams
+// cannot know where their input ends). So what a parse allocates is bounded
+// by the bytes it read, through every entry point, on the heap and in an
+// arena, and a record reused after such a failure keeps no large capacity
+// either.
+TEST(FuzzRegressionsTest, EveryEntryPointAllocatesInProportionToTheInput) {
+  std::vector<EntryPoint> entries = EntryPoints();
+  entries.push_back(
+      {"ParseFromBoundedZeroCopyStream in 3-byte blocks",
        [](pb::MessageLite* m, const std::string& b) {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
          return m->ParseFromBoundedZeroCopyStream(&in,
                                                   static_cast<int>(b.size()));
-       }},
-  };
+       }});
   for (const LyingCase& c : LyingLengths()) {
     SCOPED_TRACE(c.name);
-    for (const EntryPoint& entry : flat) {
+    for (const EntryPoint& entry : entries) {
       SCOPED_TRACE(entry.name);
       {
         vantor_wifi_testing::AllocationScope scope;
@@ -484,7 +512,8 @@ TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
         heap.Clear();
         ASSERT_TRUE(entry.parse(&heap, kValidInfo));
         EXPECT_LE(scope.Bytes(),
-                  AllocationBound(c.bytes.size() + kValidInfo.size()));
+                  AllocationBound(c.bytes.size() + kValidInfo.size()) +
+                      2 * entry.stream_buffer);
       }
       {
         vantor_wifi_testing::AllocationScope scope;
@@ -492,53 +521,73 @@ TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
         auto* record =
             pb::Arena::CreateMessage<wifi::FirmwareConfigInfo>(&arena);
         EXPECT_FALSE(entry.parse(record, c.bytes));
-        EXPECT_LE(scope.Bytes(), AllocationBound(c.bytes.size()));
+        EXPECT_LE(scope.Bytes(),
+                  AllocationBound(c.bytes.size()) + entry.stream_buffer);
       }
     }
   }
 }
 
-// The reproducer itself: a few hundred bytes, not megabytes.
+// The reproducer itself: a few kilobytes, not megabytes.
 TEST(FuzzRegressionsTest, LyingContentInLyingFileAllocatesLittle) {
-  vantor_wifi_testing::AllocationScope scope;
+  for (const EntryPoint& entry : EntryPoints()) {
+    SCOPED_TRACE(entry.name);
+    vantor_wifi_testing::AllocationScope scope;
+    wifi::FirmwareConfigInfo record;
+    EXPECT_FALSE(entry.parse(&record, kLyingContentInLyingFile));
+    EXPECT_LE(scope.Bytes(), 8192u + entry.stream_buffer);
+    ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
+  }
+  // A flat parse refuses the content's length before reading it.
   wifi::FirmwareConfigInfo record;
   EXPECT_FALSE(
       record.ParseFromArray(kLyingContentInLyingFile.data(),
                             static_cast<int>(kLyingContentInLyingFile.size())));
-  EXPECT_LE(scope.Bytes(), 1024u);
-  ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
   EXPECT_FALSE(record.config_files(0).has_content());
 }
 
-// The unbounded stream forms cannot know where the input ends, so a length
-// that fits what they allow passes: 21.12's string reader then reserves
-// min(length, 50,000,000) bytes before it finds the input short, and the
-// string keeps that capacity after Clear(). The parse fails at that string,
-// so one failed parse costs at most that one reservation more than a flat
-// one. When a runtime release changes this, this test shows it.
-TEST(FuzzRegressionsTest, UnboundedStreamReservesAtMostTheRuntimeCap) {
-  constexpr uint64_t kRuntimeStringCap = 50000000;
-  constexpr uint64_t kStreamBuffer = 8192;  // ParseFromIstream's copy buffer
-  const std::vector<EntryPoint> unbounded = {
-      NamedEntryPoint("ParseFromZeroCopyStream in 1-byte blocks"),
-      NamedEntryPoint("ParseFromIstream")};
-  const std::vector<LyingCase> cases = {
-      {"13-byte reproducer", kLyingContentInLyingFile},
-      {"config_name of 0x7fff0000", "\x12\x80\x80\xfc\xff\x07\x78"s},
-      {"two config_names of 0x7fff0000",
-       "\x12\x80\x80\xfc\xff\x07\x78\x12\x80\x80\xfc\xff\x07\x78"s},
-  };
-  for (const LyingCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const EntryPoint& entry : unbounded) {
-      SCOPED_TRACE(entry.name);
-      vantor_wifi_testing::AllocationScope scope;
-      wifi::FirmwareConfigInfo record;
-      EXPECT_FALSE(entry.parse(&record, c.bytes));
-      EXPECT_LE(scope.Bytes(), kRuntimeStringCap + 1 + kStreamBuffer +
-                                   AllocationBound(c.bytes.size()));
-    }
+// What the process maps now, in bytes; 0 when /proc cannot tell.
+uint64_t MappedBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  return read ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Under an address-space limit 32 MiB above what the process maps, the
+// reproducer through every entry point returns false: nothing a parse
+// reserves comes near the limit, so none throws std::bad_alloc. The parses
+// run in a child process, which the limit then cannot outlive.
+TEST(FuzzRegressionsTest, ReproducerFailsUnderAnAddressSpaceLimit) {
+  if (!vantor_wifi_testing::AllocationsAreCounted()) {
+    GTEST_SKIP() << "the allocator is not the process's own here";
   }
+  if (MappedBytes() == 0) GTEST_SKIP() << "no /proc/self/statm";
+  constexpr uint64_t kHeadroom = 32u << 20;
+  enum Exit { kAllRefused, kNoLimit, kAccepted, kThrew };
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const rlimit limit{MappedBytes() + kHeadroom, MappedBytes() + kHeadroom};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kNoLimit);
+    for (const EntryPoint& entry : EntryPoints()) {
+      try {
+        wifi::FirmwareConfigInfo record;
+        if (entry.parse(&record, kLyingContentInLyingFile)) _exit(kAccepted);
+      } catch (...) {
+        _exit(kThrew);
+      }
+    }
+    _exit(kAllRefused);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal "
+                                 << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kAllRefused);
 }
 
 // A fault of protobuf 21.12 itself, kept here so that it is not forgotten:
