@@ -102,40 +102,44 @@ inline bool AvailableThrough(const char* ptr, int last,
   return ctx->DataAvailable(reinterpret_cast<const char*>(address));
 }
 
-// The least a string grows by in one piece of a read that runs past the
-// buffer: a string up to this long is read in one piece, as the runtime
-// reads it.
-constexpr int kMinPiece = 4096;
+// A string shorter than this is read in one piece, as the runtime reads it,
+// wherever its bytes lie; so is a longer one whose bytes all lie in the
+// current buffer.
+constexpr int kOnePieceLength = 8192;
 
-// Appends the `length` bytes from ptr to `storage`. Bytes that lie in the
-// buffer the context holds now go in one append; otherwise they go in
-// pieces, each at most as large as what `storage` holds or can hold already
-// (and at least kMinPiece), so that `storage` grows only as the bytes
-// arrive. The runtime's own append reserves for the whole length first (up
-// to 50,000,000 bytes), which a length that lies in a stream would make it
-// do for bytes that never come. The pieces cross buffers exactly where one
-// append would, so the stream is read the same number of times, and a
-// failure leaves the same bytes appended.
+// Appends the `length` bytes from ptr to `storage`. Bytes that may lie past
+// the current buffer go in pieces, each at most as large as what `storage`
+// holds or can hold already, so that it grows only as they arrive: the
+// runtime's own append reserves for the whole length first (up to
+// 50,000,000 bytes), which a length that lies in a stream would make it do
+// for bytes that never come. The first piece is the length halved until it
+// is shorter than kOnePieceLength, so that the doublings end on the length
+// and an honest string ends with the capacity one reservation would give it.
+// The pieces cross buffers where one append would, so the stream is read
+// the same number of times, and a failure leaves the same bytes appended.
 [[nodiscard]] inline const char* AppendBytes(const char* ptr, int length,
                                              std::string* storage,
                                              pb::internal::ParseContext* ctx) {
   // The runtime's append reads in place whatever its slop bytes cover.
   constexpr int kSlop = pb::internal::EpsCopyInputStream::kSlopBytes;
-  if (length <= kMinPiece || AvailableThrough(ptr, length - 1 - kSlop, ctx)) {
+  if (length < kOnePieceLength ||
+      AvailableThrough(ptr, length - 1 - kSlop, ctx)) {
     return ctx->AppendString(ptr, length, storage);
   }
-  for (;;) {
-    const size_t held = storage->size();
-    const size_t room = std::max({static_cast<size_t>(kMinPiece), held,
-                                  storage->capacity() - held});
-    if (static_cast<size_t>(length) <= room) {
-      return ctx->AppendString(ptr, length, storage);
-    }
-    const int piece = static_cast<int>(room);
+  int piece = length;
+  while (piece >= kOnePieceLength) piece -= piece / 2;
+  piece = std::max(
+      piece, static_cast<int>(std::min(storage->capacity() - storage->size(),
+                                       static_cast<size_t>(length))));
+  while (piece < length) {
     ptr = ctx->AppendString(ptr, piece, storage);
     if (ptr == nullptr) return nullptr;
     length -= piece;
+    const size_t held = storage->size();
+    piece = static_cast<int>(std::min(
+        std::max(held, storage->capacity() - held), static_cast<size_t>(length)));
   }
+  return ctx->AppendString(ptr, length, storage);
 }
 
 // Reads a string's new bytes in place of its old ones: clear() and an

@@ -535,7 +535,7 @@ TEST(FuzzRegressionsTest, LyingContentInLyingFileAllocatesLittle) {
     vantor_wifi_testing::AllocationScope scope;
     wifi::FirmwareConfigInfo record;
     EXPECT_FALSE(entry.parse(&record, kLyingContentInLyingFile));
-    EXPECT_LE(scope.Bytes(), 8192u + entry.stream_buffer);
+    EXPECT_LE(scope.Bytes(), 16384u + entry.stream_buffer);
     ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
   }
   // A flat parse refuses the content's length before reading it.
