@@ -21,7 +21,6 @@
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/wire_format_lite.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,60 +113,20 @@ std::string WriteInBlocks(const T& record, int block) {
   return out;
 }
 
-// Hands out an array `block` bytes at a time. Unlike the runtime's
-// ArrayInputStream it lets BackUp return past the last block: protobuf
-// 21.12's bounded parse backs up over everything it did not consume when a
-// record ends early on key 0 or an end-group key, and ArrayInputStream
-// aborts on that.
-class BlockInputStream final : public pb::io::ZeroCopyInputStream {
- public:
-  BlockInputStream(const uint8_t* data, size_t size, int block)
-      : data_(data), size_(size), block_(static_cast<size_t>(block)) {}
-
-  bool Next(const void** data, int* size) override {
-    if (position_ == size_) return false;
-    const size_t n = std::min(block_, size_ - position_);
-    *data = data_ + position_;
-    *size = static_cast<int>(n);
-    position_ += n;
-    return true;
-  }
-  void BackUp(int count) override {
-    Require(count >= 0 && static_cast<size_t>(count) <= position_,
-            "BackUp returns only bytes handed out");
-    position_ -= static_cast<size_t>(count);
-  }
-  bool Skip(int count) override {
-    const size_t left = size_ - position_;
-    if (static_cast<size_t>(count) > left) {
-      position_ = size_;
-      return false;
-    }
-    position_ += static_cast<size_t>(count);
-    return true;
-  }
-  int64_t ByteCount() const override { return static_cast<int64_t>(position_); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t block_;
-  size_t position_ = 0;
-};
-
-// The stream forms: the bounded one, which knows the total, and the
-// unbounded one, which cannot know where the input ends and so must grow a
-// string whose length lies only as its bytes arrive; the run's malloc limit
-// tests both.
+// The stream forms, over the runtime's own stream, which aborts when backed
+// up past its last block: the bounded form, which knows the total (and
+// backs the stream up when a record ends early), and the unbounded one,
+// which cannot know where the input ends and so must grow a string whose
+// length lies only as its bytes arrive; the run's malloc limit tests both.
 inline bool ParseInBlocks(pb::MessageLite* record, const uint8_t* data,
                           size_t size, int block) {
-  BlockInputStream stream(data, size, block);
+  pb::io::ArrayInputStream stream(data, static_cast<int>(size), block);
   return record->ParseFromBoundedZeroCopyStream(&stream,
                                                 static_cast<int>(size));
 }
 inline bool ParseFromStream(pb::MessageLite* record, const uint8_t* data,
                             size_t size, int block) {
-  BlockInputStream stream(data, size, block);
+  pb::io::ArrayInputStream stream(data, static_cast<int>(size), block);
   return record->ParseFromZeroCopyStream(&stream);
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "wifi_firmware_config_info.pb.h"
@@ -282,17 +283,35 @@ class UnknownFieldKeeper {
   std::string* unknown_;
 };
 
+// Whether a record whose parse starts at ptr may end early, on a key of 0 or
+// an end-group key. Only where the context has no limit of its own: the
+// coded-stream forms then succeed and leave the caller to check the last
+// tag (a group's reader checks it is its end-group key). Such a context
+// starts INT_MAX bytes from its limit, less at most the slop bytes of a
+// short first chunk; a flat input, a bounded stream (one bounded by less
+// than that) and a nested record's length all start nearer.
+inline bool MayEndOnKey(const char* ptr, pb::internal::ParseContext* ctx) {
+  constexpr int kNoLimit = std::numeric_limits<int>::max() -
+                           pb::internal::EpsCopyInputStream::kSlopBytes;
+  return ctx->BytesUntilLimit(ptr) >= kNoLimit;
+}
+
 // A key that no field of the record claims. A key of 0 or an end-group key
 // ends the record (a null position there means the key itself was
-// malformed); any other key is kept, with its value, in the unknown-field
-// bytes. Sets *done when the record ends.
+// malformed): within a limit of its own (!may_end_on_key) the record then
+// fails. Every such parse needs the record to reach its limit, so the
+// runtime would fail it anyway, but a bounded stream form would first back
+// the stream up over all it read ahead, which may reach past its last chunk,
+// and the runtime's streams abort on that. Any other key is kept, with its
+// value, in the unknown-field bytes. Sets *done when the record ends.
 [[nodiscard]] inline const char* ParseUnclaimedKey(
     uint32_t tag, const char* ptr, pb::internal::ParseContext* ctx,
-    pb::internal::InternalMetadata* meta, bool* done) {
+    pb::internal::InternalMetadata* meta, bool may_end_on_key, bool* done) {
   if (tag == 0 || WireFormatLite::GetTagWireType(tag) ==
                       WireFormatLite::WIRETYPE_END_GROUP) {
     *done = true;
-    if (ptr != nullptr) ctx->SetLastTag(tag);
+    if (ptr == nullptr || !may_end_on_key) return nullptr;
+    ctx->SetLastTag(tag);
     return ptr;
   }
   UnknownFieldKeeper keeper(meta->mutable_unknown_fields<std::string>());

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <google/protobuf/arena.h>
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message_lite.h>
 #include <gtest/gtest.h>
@@ -121,13 +122,12 @@ const std::vector<EntryPoint>& EntryPoints() {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
          return m->ParsePartialFromZeroCopyStream(&in);
        }},
-      // One chunk only: protobuf 21.12's bounded parse aborts in
-      // ArrayInputStream::BackUp when a record ends early on key 0 or an
-      // end-group key and the input came in several chunks, whatever the
-      // record class (RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks).
-      {"ParseFromBoundedZeroCopyStream",
+      // A record that ends early in several chunks must not make these
+      // back the stream up past its last chunk
+      // (BoundedParseRefusesAnEarlyEndInAnyChunking).
+      {"ParseFromBoundedZeroCopyStream in 1-byte blocks",
        [](pb::MessageLite* m, const std::string& b) {
-         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()));
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 1);
          return m->ParseFromBoundedZeroCopyStream(&in,
                                                   static_cast<int>(b.size()));
        }},
@@ -590,24 +590,76 @@ TEST(FuzzRegressionsTest, ReproducerFailsUnderAnAddressSpaceLimit) {
   EXPECT_EQ(WEXITSTATUS(status), kAllRefused);
 }
 
-// A fault of protobuf 21.12 itself, kept here so that it is not forgotten:
-// after a record ends early at a key of 0 or an end-group key, the bounded
-// parse backs the stream up by more than its last chunk, and the stream's
-// CHECK throws (aborts in a build without exceptions). The records return
-// the position after the key exactly as the runtime's contract asks, so the
-// library cannot avoid it; callers must not hand hostile bytes to the
-// bounded forms in small chunks. When a runtime release fixes this, this test
-// fails: then give the bounded entry points above 1-byte blocks.
-TEST(FuzzRegressionsTest, RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks) {
-  const std::string bytes =
-      "\x08\x01"    // field 1, varint 1
-      "\x00"        // key 0: the record ends here
-      "\x08\x02"s;  // never read
-  wifi::FirmwareConfigInfo record;
-  pb::io::ArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()), 1);
-  EXPECT_ANY_THROW(record.ParseFromBoundedZeroCopyStream(
-      &in, static_cast<int>(bytes.size())));
-  ExpectUsable(&record, kValidInfo);
+// A record that ends early, on a key of 0 or an end-group key, with more
+// input after it. The bounded forms refuse that from one chunk; from many,
+// protobuf 21.12 would first back the stream up over all it read ahead,
+// past the last chunk, and the runtime's streams abort on that (a CHECK in
+// ArrayInputStream and CopyingInputStreamAdaptor::BackUp). The records fail
+// such a parse themselves, so the bounded forms return false at every
+// position of the key and every chunking, the 8 KiB reads of an istream
+// included. The coded-stream form still stops at the key and succeeds, with
+// the key as its last tag.
+template <typename T>
+void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
+  using Bounded = bool (pb::MessageLite::*)(pb::io::ZeroCopyInputStream*, int);
+  const std::vector<std::pair<const char*, Bounded>> bounded = {
+      {"ParseFromBoundedZeroCopyStream",
+       &pb::MessageLite::ParseFromBoundedZeroCopyStream},
+      {"ParsePartialFromBoundedZeroCopyStream",
+       &pb::MessageLite::ParsePartialFromBoundedZeroCopyStream},
+      {"MergeFromBoundedZeroCopyStream",
+       &pb::MessageLite::MergeFromBoundedZeroCopyStream},
+      {"MergePartialFromBoundedZeroCopyStream",
+       &pb::MessageLite::MergePartialFromBoundedZeroCopyStream},
+  };
+  const std::string end_keys[] = {"\x00"s, "\x7c"s,  // EGROUP 15
+                                  "\x84\x01"s};     // EGROUP 16, two bytes
+  for (const std::string& end_key : end_keys) {
+    // Before the key, unknown varints of field 15, then a long unknown LEN
+    // field that puts the key near the end of an 8 KiB read; after it, more
+    // than a chunk of further fields.
+    for (const size_t lead : {size_t{0}, size_t{1}, size_t{8100}}) {
+      for (int pairs = 0; pairs <= 12; ++pairs) {
+        std::string before = Repeat(pairs, "\x78\x01"s);
+        if (lead > 0) before = Field('\x7a', std::string(lead, 'u')) + before;
+        const std::string bytes =
+            before + end_key + Repeat(40, "\x78\x02"s) + std::string(9000, 0);
+        SCOPED_TRACE(std::to_string(end_key.size()) + "-byte key after " +
+                     std::to_string(before.size()) + " bytes");
+        for (int block : {1, 2, 3, 7, 15, 16, 17, 64, 8192}) {
+          SCOPED_TRACE(block);
+          const int size = static_cast<int>(bytes.size());
+          for (const auto& [name, parse] : bounded) {
+            SCOPED_TRACE(name);
+            pb::io::ArrayInputStream in(bytes.data(), size, block);
+            T record;
+            EXPECT_FALSE((record.*parse)(&in, size));
+            ExpectUsable(&record, valid);
+          }
+          pb::io::ArrayInputStream blocks(bytes.data(), size, block);
+          pb::io::CodedInputStream coded(&blocks);
+          T record;
+          EXPECT_TRUE(record.MergeFromCodedStream(&coded));
+          EXPECT_TRUE(coded.LastTagWas(
+              static_cast<uint32_t>(static_cast<uint8_t>(end_key[0])) |
+              (end_key.size() > 1 ? 0x80u : 0u)));
+          EXPECT_EQ(coded.CurrentPosition(),
+                    static_cast<int>(before.size() + end_key.size()));
+        }
+        std::istringstream file(bytes);
+        pb::io::IstreamInputStream in(&file);
+        T record;
+        EXPECT_FALSE(record.ParseFromBoundedZeroCopyStream(
+            &in, static_cast<int>(bytes.size())));
+      }
+    }
+  }
+}
+
+TEST(FuzzRegressionsTest, BoundedParseRefusesAnEarlyEndInAnyChunking) {
+  ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareConfigInfo>(kValidInfo);
+  ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareVersionList>(kValidList);
+  ExpectEarlyEndRefusedWhenBounded<wifi::ConfigFile>(kValidFile);
 }
 
 }  // namespace
