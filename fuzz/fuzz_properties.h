@@ -136,8 +136,7 @@ inline bool ParseFromStream(pb::MessageLite* record, const uint8_t* data,
 inline bool ParseFromCodedArray(pb::MessageLite* record, const uint8_t* data,
                                 size_t size) {
   pb::io::CodedInputStream input(data, static_cast<int>(size));
-  return record->ParseFromCodedStream(&input) &&
-         input.ConsumedEntireMessage();
+  return record->ParseFromCodedStream(&input) && input.ConsumedEntireMessage();
 }
 
 // Offsets between top-level fields, found by the runtime's own field skipper

@@ -87,8 +87,8 @@ const char* FirmwareVersionList::_InternalParse(
       continue;
     }
     bool done = false;
-    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_,
-                            may_end_on_key, &done);
+    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, may_end_on_key,
+                            &done);
     if (done || ptr == nullptr) return ptr;
   }
   return ptr;

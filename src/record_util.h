@@ -95,11 +95,13 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
 // holds now. The runtime offers no length to compare with (BytesUntilLimit
 // counts to the limit, which may lie in a later chunk), only DataAvailable
 // on a position; a position past the chunk must not be formed by pointer
-// arithmetic, so the address is computed as an integer.
+// arithmetic, so the address is computed as an integer. The pointer made
+// from it is only compared, never read through.
 inline bool AvailableThrough(const char* ptr, int last,
                              pb::internal::ParseContext* ctx) {
   const std::uintptr_t address =
       reinterpret_cast<std::uintptr_t>(ptr) + static_cast<std::uintptr_t>(last);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): compared only, as said above
   return ctx->DataAvailable(reinterpret_cast<const char*>(address));
 }
 
@@ -137,8 +139,9 @@ constexpr int kOnePieceLength = 8192;
     if (ptr == nullptr) return nullptr;
     length -= piece;
     const size_t held = storage->size();
-    piece = static_cast<int>(std::min(
-        std::max(held, storage->capacity() - held), static_cast<size_t>(length)));
+    piece =
+        static_cast<int>(std::min(std::max(held, storage->capacity() - held),
+                                  static_cast<size_t>(length)));
   }
   return ctx->AppendString(ptr, length, storage);
 }

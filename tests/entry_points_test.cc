@@ -366,8 +366,9 @@ TEST(LargeStringTest, ArrivesWholeThroughTheStreams) {
                                 const AllocationScope& scope) {
     EXPECT_EQ(file.name(), "big.bin");
     EXPECT_TRUE(file.content() == content);  // 3 MB: no dump on failure
-    EXPECT_LE(file.content().capacity(), content.size() + content.size() / 1024);
-    EXPECT_LE(scope.Bytes(), 2 * bytes.size() + 32 * 1024);
+    EXPECT_LE(file.content().capacity(),
+              content.size() + content.size() / 1024);
+    EXPECT_LE(scope.Bytes(), 2 * bytes.size() + size_t{32} * 1024);
   };
   {
     SCOPED_TRACE("7-byte blocks");

@@ -494,13 +494,13 @@ std::vector<LyingCase> LyingLengths() {
 // either.
 TEST(FuzzRegressionsTest, EveryEntryPointAllocatesInProportionToTheInput) {
   std::vector<EntryPoint> entries = EntryPoints();
-  entries.push_back(
-      {"ParseFromBoundedZeroCopyStream in 3-byte blocks",
-       [](pb::MessageLite* m, const std::string& b) {
-         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
-         return m->ParseFromBoundedZeroCopyStream(&in,
-                                                  static_cast<int>(b.size()));
-       }});
+  entries.push_back({"ParseFromBoundedZeroCopyStream in 3-byte blocks",
+                     [](pb::MessageLite* m, const std::string& b) {
+                       pb::io::ArrayInputStream in(
+                           b.data(), static_cast<int>(b.size()), 3);
+                       return m->ParseFromBoundedZeroCopyStream(
+                           &in, static_cast<int>(b.size()));
+                     }});
   for (const LyingCase& c : LyingLengths()) {
     SCOPED_TRACE(c.name);
     for (const EntryPoint& entry : entries) {
@@ -585,8 +585,8 @@ TEST(FuzzRegressionsTest, ReproducerFailsUnderAnAddressSpaceLimit) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal "
-                                 << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status))
+      << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kAllRefused);
 }
 
@@ -613,7 +613,7 @@ void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
        &pb::MessageLite::MergePartialFromBoundedZeroCopyStream},
   };
   const std::string end_keys[] = {"\x00"s, "\x7c"s,  // EGROUP 15
-                                  "\x84\x01"s};     // EGROUP 16, two bytes
+                                  "\x84\x01"s};      // EGROUP 16, two bytes
   for (const std::string& end_key : end_keys) {
     // Before the key, unknown varints of field 15, then a long unknown LEN
     // field that puts the key near the end of an 8 KiB read; after it, more
@@ -621,9 +621,11 @@ void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
     for (const size_t lead : {size_t{0}, size_t{1}, size_t{8100}}) {
       for (int pairs = 0; pairs <= 12; ++pairs) {
         std::string before = Repeat(pairs, "\x78\x01"s);
-        if (lead > 0) before = Field('\x7a', std::string(lead, 'u')) + before;
-        const std::string bytes =
-            before + end_key + Repeat(40, "\x78\x02"s) + std::string(9000, 0);
+        if (lead > 0) before.insert(0, Field('\x7a', std::string(lead, 'u')));
+        std::string bytes = before;
+        bytes += end_key;
+        bytes += Repeat(40, "\x78\x02"s);  // never read
+        bytes += std::string(9000, '\0');
         SCOPED_TRACE(std::to_string(end_key.size()) + "-byte key after " +
                      std::to_string(before.size()) + " bytes");
         for (int block : {1, 2, 3, 7, 15, 16, 17, 64, 8192}) {
