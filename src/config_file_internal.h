@@ -46,7 +46,9 @@ class ConfigFile::_Internal {
       ::google::protobuf::internal::ParseContext* ctx,
       bool* deferred = nullptr) {
     using record_util::WireFormatLite;
-    const bool may_end_on_key = record_util::MayEndOnKey(ptr, ctx);
+    // Read inline, the record is within the limit ParseInline pushed.
+    const bool may_end_on_key =
+        !kDefersGroups && record_util::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
       uint32_t tag;
       ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);

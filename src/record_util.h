@@ -110,8 +110,8 @@ inline bool AvailableThrough(const char* ptr, int last,
 // current buffer.
 constexpr int kOnePieceLength = 8192;
 
-// Appends the `length` bytes from ptr to `storage`. Bytes that may lie past
-// the current buffer go in pieces, each at most as large as what `storage`
+// Appends the `length` bytes from ptr to `storage` when they may lie past
+// the current buffer, in pieces, each at most as large as what `storage`
 // holds or can hold already, so that it grows only as they arrive: the
 // runtime's own append reserves for the whole length first (up to
 // 50,000,000 bytes), which a length that lies in a stream would make it do
@@ -120,13 +120,12 @@ constexpr int kOnePieceLength = 8192;
 // and an honest string ends with the capacity one reservation would give it.
 // The pieces cross buffers where one append would, so the stream is read
 // the same number of times, and a failure leaves the same bytes appended.
-[[nodiscard]] inline const char* AppendBytes(const char* ptr, int length,
-                                             std::string* storage,
-                                             pb::internal::ParseContext* ctx) {
+[[nodiscard, gnu::noinline]] inline const char* AppendInPieces(
+    const char* ptr, int length, std::string* storage,
+    pb::internal::ParseContext* ctx) {
   // The runtime's append reads in place whatever its slop bytes cover.
   constexpr int kSlop = pb::internal::EpsCopyInputStream::kSlopBytes;
-  if (length < kOnePieceLength ||
-      AvailableThrough(ptr, length - 1 - kSlop, ctx)) {
+  if (AvailableThrough(ptr, length - 1 - kSlop, ctx)) {
     return ctx->AppendString(ptr, length, storage);
   }
   int piece = length;
@@ -144,6 +143,15 @@ constexpr int kOnePieceLength = 8192;
                                   static_cast<size_t>(length)));
   }
   return ctx->AppendString(ptr, length, storage);
+}
+
+// Appends the `length` bytes from ptr to `storage`: a short string as the
+// runtime appends it, a long one through AppendInPieces.
+[[nodiscard, gnu::always_inline]] inline const char* AppendBytes(
+    const char* ptr, int length, std::string* storage,
+    pb::internal::ParseContext* ctx) {
+  if (length < kOnePieceLength) return ctx->AppendString(ptr, length, storage);
+  return AppendInPieces(ptr, length, storage, ctx);
 }
 
 // Reads a string's new bytes in place of its old ones: clear() and an
