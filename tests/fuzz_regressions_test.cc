@@ -183,6 +183,13 @@ const std::vector<EntryPoint>& EntryPoints() {
   return *points;
 }
 
+const EntryPoint& NamedEntryPoint(const std::string& name) {
+  for (const EntryPoint& entry : EntryPoints()) {
+    if (entry.name == name) return entry;
+  }
+  std::abort();
+}
+
 // ------------------------------------------------------------------ checks --
 
 // A record after a failed parse holds part of the input; whatever it holds
@@ -523,6 +530,41 @@ TEST(FuzzRegressionsTest, EveryEntryPointAllocatesInProportionToTheInput) {
         EXPECT_FALSE(entry.parse(record, c.bytes));
         EXPECT_LE(scope.Bytes(),
                   AllocationBound(c.bytes.size()) + entry.stream_buffer);
+      }
+    }
+  }
+}
+
+// The unbounded stream forms cannot know where the input ends, so a length
+// that fits what they allow passes the length check; the string then grows
+// only as its bytes arrive. A failed parse costs what it read, and the
+// storage that Clear() keeps holds no more than that (21.12's own append
+// reserved min(length, 50,000,000) bytes here, and the record kept them).
+TEST(FuzzRegressionsTest, UnboundedStreamReservesOnlyWhatArrives) {
+  const std::vector<EntryPoint> unbounded = {
+      NamedEntryPoint("ParseFromZeroCopyStream in 1-byte blocks"),
+      NamedEntryPoint("ParseFromZeroCopyStream in 7-byte blocks"),
+      NamedEntryPoint("ParseFromCodedStream"),
+      NamedEntryPoint("ParseFromIstream")};
+  const std::vector<LyingCase> cases = {
+      {"13-byte reproducer", kLyingContentInLyingFile},
+      {"config_name of 0x7fff0000", "\x12\x80\x80\xfc\xff\x07\x78"s},
+      {"two config_names of 0x7fff0000",
+       "\x12\x80\x80\xfc\xff\x07\x78\x12\x80\x80\xfc\xff\x07\x78"s},
+  };
+  for (const LyingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EntryPoint& entry : unbounded) {
+      SCOPED_TRACE(entry.name);
+      vantor_wifi_testing::AllocationScope scope;
+      wifi::FirmwareConfigInfo record;
+      EXPECT_FALSE(entry.parse(&record, c.bytes));
+      EXPECT_LE(scope.Bytes(),
+                AllocationBound(c.bytes.size()) + entry.stream_buffer);
+      // What Clear() keeps for the next parse.
+      EXPECT_LE(record.config_name().capacity(), AllocationBound(0));
+      for (const wifi::ConfigFile& file : record.config_files()) {
+        EXPECT_LE(file.content().capacity(), AllocationBound(0));
       }
     }
   }
