@@ -1,8 +1,10 @@
 // Properties that every fuzz target checks on its record class.
 //
 // The bytes are parsed into a heap record, an arena record, a record that
-// owns its arena and was cleared after holding other content, and a heap
-// record fed through a stream in small blocks. The heap record's encoding is
+// owns its arena and was cleared after holding other content, heap records
+// fed through the bounded and the unbounded stream forms in blocks of a
+// size the input picks, and a heap record read through a coded stream over
+// the flat bytes. The heap record's encoding is
 // the reference; every other operation (reparse, copy construction, CopyFrom,
 // Swap within and across arenas, MergeFrom, merging the parses of two halves)
 // must give exactly the same bytes. A failed parse must leave every record
@@ -19,7 +21,6 @@
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/wire_format_lite.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -112,56 +113,30 @@ std::string WriteInBlocks(const T& record, int block) {
   return out;
 }
 
-// Hands out an array `block` bytes at a time. Unlike the runtime's
-// ArrayInputStream it lets BackUp return past the last block: protobuf
-// 21.12's bounded parse backs up over everything it did not consume when a
-// record ends early on key 0 or an end-group key, and ArrayInputStream
-// aborts on that.
-class BlockInputStream final : public pb::io::ZeroCopyInputStream {
- public:
-  BlockInputStream(const uint8_t* data, size_t size, int block)
-      : data_(data), size_(size), block_(static_cast<size_t>(block)) {}
-
-  bool Next(const void** data, int* size) override {
-    if (position_ == size_) return false;
-    const size_t n = std::min(block_, size_ - position_);
-    *data = data_ + position_;
-    *size = static_cast<int>(n);
-    position_ += n;
-    return true;
-  }
-  void BackUp(int count) override {
-    Require(count >= 0 && static_cast<size_t>(count) <= position_,
-            "BackUp returns only bytes handed out");
-    position_ -= static_cast<size_t>(count);
-  }
-  bool Skip(int count) override {
-    const size_t left = size_ - position_;
-    if (static_cast<size_t>(count) > left) {
-      position_ = size_;
-      return false;
-    }
-    position_ += static_cast<size_t>(count);
-    return true;
-  }
-  int64_t ByteCount() const override { return static_cast<int64_t>(position_); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t block_;
-  size_t position_ = 0;
-};
-
-// The bounded form, because it knows the total: a length that claims more
-// than the input holds then reserves nothing, and the run's malloc limit
-// stays a test of that. The unbounded form cannot know the end (the runtime
-// reserves up to 50 MB for such a string); the unit tests cover it.
+// The stream forms, over the runtime's own stream, which aborts when backed
+// up past its last block: the bounded form, which knows the total (and
+// backs the stream up when a record ends early), and the unbounded one,
+// which cannot know where the input ends and so must grow a string whose
+// length lies only as its bytes arrive; the run's malloc limit tests both.
 inline bool ParseInBlocks(pb::MessageLite* record, const uint8_t* data,
                           size_t size, int block) {
-  BlockInputStream stream(data, size, block);
+  pb::io::ArrayInputStream stream(data, static_cast<int>(size), block);
   return record->ParseFromBoundedZeroCopyStream(&stream,
                                                 static_cast<int>(size));
+}
+inline bool ParseFromStream(pb::MessageLite* record, const uint8_t* data,
+                            size_t size, int block) {
+  pb::io::ArrayInputStream stream(data, static_cast<int>(size), block);
+  return record->ParseFromZeroCopyStream(&stream);
+}
+
+// The coded-stream form over the flat bytes. It stops at a key of 0 or an
+// end-group key and reports success, so the caller's check that it read
+// everything is part of the form.
+inline bool ParseFromCodedArray(pb::MessageLite* record, const uint8_t* data,
+                                size_t size) {
+  pb::io::CodedInputStream input(data, static_cast<int>(size));
+  return record->ParseFromCodedStream(&input) && input.ConsumedEntireMessage();
 }
 
 // Offsets between top-level fields, found by the runtime's own field skipper
@@ -258,7 +233,8 @@ void CheckParsed(T& heap, T& in_arena, pb::Arena& arena, const T& other,
 }
 
 template <typename T>
-void CheckFailed(T& heap, T& in_arena, T& reused, T& in_blocks) {
+void CheckFailed(T& heap, T& in_arena, T& reused, T& in_blocks, T& streamed,
+                 T& coded) {
   // The records hold part of the input. Writing it need not give bytes that
   // parse again (a kept field may be cut short), but it must not fault, and
   // every kind of record must hold the same part.
@@ -274,7 +250,9 @@ void CheckFailed(T& heap, T& in_arena, T& reused, T& in_blocks) {
   // A stream parse may stop at another point of a cut field, so its part is
   // only required to be usable.
   Write(in_blocks);
-  for (T* record : {&heap, &in_arena, &reused, &in_blocks}) {
+  Write(streamed);
+  Write(coded);
+  for (T* record : {&heap, &in_arena, &reused, &in_blocks, &streamed, &coded}) {
     record->Clear();
     Require(record->ByteSizeLong() == 0 && Write(*record).empty(),
             "a failed record clears to empty");
@@ -314,15 +292,25 @@ bool CheckRecord(const uint8_t* data, size_t size, const T& other) {
   T in_blocks;
   Require(ParseInBlocks(&in_blocks, data, size, block) == ok,
           "stream and flat parses agree on success");
+  // The first byte picks the unbounded stream's block size, up to 256.
+  const int stream_block = size == 0 ? 1 : 1 + data[0];
+  T streamed;
+  Require(ParseFromStream(&streamed, data, size, stream_block) == ok,
+          "unbounded stream and flat parses agree on success");
+  T coded;
+  Require(ParseFromCodedArray(&coded, data, size) == ok,
+          "coded-stream and flat parses agree on success");
 
   if (!ok) {
-    CheckFailed(heap, *in_arena, reused, in_blocks);
+    CheckFailed(heap, *in_arena, reused, in_blocks, streamed, coded);
     return false;
   }
   const std::string h = Write(heap);
   Require(Write(*in_arena) == h, "arena record writes the heap bytes");
   Require(Write(reused) == h, "cleared record writes the heap bytes");
   Require(Write(in_blocks) == h, "stream parse writes the heap bytes");
+  Require(Write(streamed) == h, "unbounded stream parse writes the heap bytes");
+  Require(Write(coded) == h, "coded-stream parse writes the heap bytes");
   CheckParsed(heap, *in_arena, arena, other, data, size, block, h);
   return true;
 }

@@ -22,6 +22,17 @@
 // Parsing merges into what a record holds. A failed parse returns false from
 // the runtime's entry point and leaves a record that every operation still
 // accepts; it may hold part of the input, so clear or discard it.
+//
+// Parse bounds, the same for every entry point (flat, zero-copy stream in
+// any block size, bounded, coded, istream, file descriptor): for n bytes
+// read, a parse allocates at most 64 n + 16 KiB in all, plus the copy buffer
+// of the stream it reads through, whatever the bytes. A length that claims
+// more than its enclosing record holds fails at once; a string whose bytes
+// run past a stream's buffer grows only as they arrive, never by what its
+// length claims. A record that ends early on a key of 0 or an end-group key
+// fails where the parse must reach a limit (flat, bounded, nested), so a
+// bounded stream is never backed up past its last chunk; the coded-stream
+// forms stop there and succeed, and the caller checks the last tag.
 
 #ifndef VANTOR_WIFI_FIRMWARE_CONFIG_INFO_PB_H_
 #define VANTOR_WIFI_FIRMWARE_CONFIG_INFO_PB_H_

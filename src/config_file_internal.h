@@ -46,6 +46,9 @@ class ConfigFile::_Internal {
       ::google::protobuf::internal::ParseContext* ctx,
       bool* deferred = nullptr) {
     using record_util::WireFormatLite;
+    // Read inline, the record is within the limit ParseInline pushed.
+    const bool may_end_on_key =
+        !kDefersGroups && record_util::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
       uint32_t tag;
       ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);
@@ -78,8 +81,8 @@ class ConfigFile::_Internal {
         return nullptr;
       }
       bool done = false;
-      ptr = record_util::ParseUnclaimedKey(tag, ptr, ctx,
-                                           &file->_internal_metadata_, &done);
+      ptr = record_util::ParseUnclaimedKey(
+          tag, ptr, ctx, &file->_internal_metadata_, may_end_on_key, &done);
       if (done || ptr == nullptr) return ptr;
     }
     return ptr;

@@ -187,7 +187,9 @@ const char* FirmwareConfigInfo::_InternalParse(
   // config_version's presence bit is collected here and or-ed into the
   // record's word once, on every way out, failures included.
   uint32_t collected = 0;
-  const auto parse_fields = [this, ctx, &collected](const char* ptr) {
+  const bool may_end_on_key = MayEndOnKey(ptr, ctx);
+  const auto parse_fields = [this, ctx, &collected,
+                             may_end_on_key](const char* ptr) {
     while (!ctx->Done(&ptr)) {
       uint32_t tag;
       ptr = pb::internal::ReadTag(ptr, &tag);
@@ -255,7 +257,8 @@ const char* FirmwareConfigInfo::_InternalParse(
           break;
       }
       bool done = false;
-      ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
+      ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_,
+                              may_end_on_key, &done);
       if (done || ptr == nullptr) return ptr;
     }
     return ptr;

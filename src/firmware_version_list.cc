@@ -72,6 +72,7 @@ void FirmwareVersionList::InternalSwap(FirmwareVersionList* other) {
 
 const char* FirmwareVersionList::_InternalParse(
     const char* ptr, pb::internal::ParseContext* ctx) {
+  const bool may_end_on_key = MayEndOnKey(ptr, ctx);
   while (!ctx->Done(&ptr)) {
     uint32_t tag;
     ptr = pb::internal::ReadTag(ptr, &tag);
@@ -86,7 +87,8 @@ const char* FirmwareVersionList::_InternalParse(
       continue;
     }
     bool done = false;
-    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, &done);
+    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, may_end_on_key,
+                            &done);
     if (done || ptr == nullptr) return ptr;
   }
   return ptr;

@@ -14,9 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/alloc_counter.h"
+#include "testing/counting_stream.h"
 #include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
@@ -24,7 +27,9 @@ namespace {
 
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
+using vantor_wifi_testing::AllocationScope;
 using vantor_wifi_testing::ArenaMode;
+using vantor_wifi_testing::CountingInputStream;
 using vantor_wifi_testing::HeapMode;
 using vantor_wifi_testing::Hex;
 using vantor_wifi_testing::LenField;
@@ -346,6 +351,61 @@ TYPED_TEST(EntryPointTest, ParsedRecordWritesItsInputBack) {
   EXPECT_EQ(r->GetCachedSize(), 0);  // parsing sizes nothing
   EXPECT_EQ(SerializeInBlocks(*r, 5), bytes);
   EXPECT_EQ(r->GetCachedSize(), static_cast<int>(bytes.size()));
+}
+
+// A content of 3 MB arrives whole through the streams, which cannot know
+// that its length is honest and so grow it as its bytes arrive: through
+// 7-byte blocks, each read once, through an istream, and through a coded
+// stream over flat bytes. Growing takes at most twice its size in all, and
+// leaves about the capacity one reservation would.
+TEST(LargeStringTest, ArrivesWholeThroughTheStreams) {
+  constexpr int kBlock = 7;
+  const std::string content = Text(3 << 20, 11);
+  const std::string bytes = LenField(1, "big.bin") + LenField(2, content);
+  const auto expect_whole = [&](const ConfigFile& file,
+                                const AllocationScope& scope) {
+    EXPECT_EQ(file.name(), "big.bin");
+    EXPECT_TRUE(file.content() == content);  // 3 MB: no dump on failure
+    EXPECT_LE(file.content().capacity(),
+              content.size() + content.size() / 1024);
+    EXPECT_LE(scope.Bytes(), 2 * bytes.size() + size_t{32} * 1024);
+  };
+  {
+    SCOPED_TRACE("7-byte blocks");
+    AllocationScope scope;
+    CountingInputStream in(bytes, kBlock);
+    ConfigFile file;
+    ASSERT_TRUE(file.ParseFromZeroCopyStream(&in));
+    expect_whole(file, scope);
+    const int blocks = static_cast<int>((bytes.size() + kBlock - 1) / kBlock);
+    EXPECT_EQ(in.nexts(), blocks + 1);  // and the one that finds the end
+    EXPECT_EQ(in.backups(), 0);
+  }
+  {
+    SCOPED_TRACE("istream");
+    std::istringstream in(bytes);
+    AllocationScope scope;
+    ConfigFile file;
+    ASSERT_TRUE(file.ParseFromIstream(&in));
+    expect_whole(file, scope);
+  }
+  {
+    SCOPED_TRACE("coded stream over flat bytes");
+    AllocationScope scope;
+    pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+    ConfigFile file;
+    ASSERT_TRUE(file.ParseFromCodedStream(&in));
+    expect_whole(file, scope);
+  }
+  {
+    SCOPED_TRACE("flat: one allocation of the content's size");
+    AllocationScope scope;
+    ConfigFile file;
+    ASSERT_TRUE(file.ParseFromString(bytes));
+    expect_whole(file, scope);
+    EXPECT_LE(scope.Bytes(), bytes.size() + 1024);
+  }
 }
 
 }  // namespace

@@ -336,8 +336,11 @@ TYPED_TEST(RecordTest, EveryTruncation) {
             boundaries);
 }
 
-// The parse stops at a key of 0 or at an end-group key, records it as the
-// context's last tag, and reads nothing after it.
+// The parse stops at a key of 0 or at an end-group key and reads nothing
+// after it. Through a coded stream, whose context has no limit of its own,
+// that succeeds and the key is the stream's last tag; within a limit of its
+// own (here a flat input) the record fails at once, since the runtime needs
+// such a parse to reach the limit.
 TYPED_TEST(RecordTest, EndConditions) {
   struct {
     const char* name;
@@ -350,17 +353,19 @@ TYPED_TEST(RecordTest, EndConditions) {
     std::string data = Bytes("\x08\x05");
     data += c.end_key;
     for (int i = 0; i < 10; ++i) data += Bytes("\x08\x07");  // never read
+    FirmwareConfigInfo* r = this->NewRecord();
+    ASSERT_NO_FATAL_FAILURE(vantor_wifi_testing::ExpectStopsAtEndKey(
+        r, data, static_cast<uint8_t>(c.end_key), 3));
+    EXPECT_EQ(r->config_version(), 5);
+    EXPECT_EQ(r->unknown_fields(), "");
+
     const char* ptr = nullptr;
     pb::internal::ParseContext ctx(
         pb::io::CodedInputStream::GetDefaultRecursionLimit(), false, &ptr,
         pb::StringPiece(data));
-    FirmwareConfigInfo* r = this->NewRecord();
-    ptr = r->_InternalParse(ptr, &ctx);
-    ASSERT_NE(ptr, nullptr);
-    EXPECT_EQ(ptr, data.data() + 3);
-    EXPECT_EQ(ctx.LastTag(), static_cast<uint8_t>(c.end_key));
+    r = this->NewRecord();
+    EXPECT_EQ(r->_InternalParse(ptr, &ctx), nullptr);
     EXPECT_EQ(r->config_version(), 5);
-    EXPECT_EQ(r->unknown_fields(), "");
   }
 }
 

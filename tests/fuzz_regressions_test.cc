@@ -10,9 +10,12 @@
 #include <fcntl.h>
 #include <google/protobuf/arena.h>
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message_lite.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "testing/alloc_counter.h"
+#include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
 namespace {
@@ -47,7 +51,13 @@ std::string Repeat(int n, const std::string& part) {
 struct EntryPoint {
   const char* name;
   std::function<bool(pb::MessageLite*, const std::string&)> parse;
+  // The copy buffer that the entry point's own stream allocates, whatever
+  // the input.
+  uint64_t stream_buffer = 0;
 };
+
+// What IstreamInputStream and FileInputStream allocate to copy into.
+constexpr uint64_t kCopyingStreamBuffer = 8192;
 
 // An unnamed temporary file holding `bytes`, read from its start.
 std::FILE* FileHolding(const std::string& bytes) {
@@ -96,18 +106,28 @@ const std::vector<EntryPoint>& EntryPoints() {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 1);
          return m->ParseFromZeroCopyStream(&in);
        }},
+      {"ParseFromZeroCopyStream in 7-byte blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 7);
+         return m->ParseFromZeroCopyStream(&in);
+       }},
+      {"ParseFromZeroCopyStream in 1 KiB blocks",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()),
+                                     1024);
+         return m->ParseFromZeroCopyStream(&in);
+       }},
       {"ParsePartialFromZeroCopyStream in 3-byte blocks",
        [](pb::MessageLite* m, const std::string& b) {
          pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
          return m->ParsePartialFromZeroCopyStream(&in);
        }},
-      // One chunk only: protobuf 21.12's bounded parse aborts in
-      // ArrayInputStream::BackUp when a record ends early on key 0 or an
-      // end-group key and the input came in several chunks, whatever the
-      // record class (RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks).
-      {"ParseFromBoundedZeroCopyStream",
+      // A record that ends early in several chunks must not make these
+      // back the stream up past its last chunk
+      // (BoundedParseRefusesAnEarlyEndInAnyChunking).
+      {"ParseFromBoundedZeroCopyStream in 1-byte blocks",
        [](pb::MessageLite* m, const std::string& b) {
-         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()));
+         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 1);
          return m->ParseFromBoundedZeroCopyStream(&in,
                                                   static_cast<int>(b.size()));
        }},
@@ -123,6 +143,13 @@ const std::vector<EntryPoint>& EntryPoints() {
                                      static_cast<int>(b.size()));
          return m->ParseFromCodedStream(&in) && in.ConsumedEntireMessage();
        }},
+      {"ParseFromCodedStream over a 7-byte-block stream",
+       [](pb::MessageLite* m, const std::string& b) {
+         pb::io::ArrayInputStream blocks(b.data(), static_cast<int>(b.size()),
+                                         7);
+         pb::io::CodedInputStream in(&blocks);
+         return m->ParseFromCodedStream(&in) && in.ConsumedEntireMessage();
+       }},
       {"MergeFromCodedStream over a 1-byte-block stream",
        [](pb::MessageLite* m, const std::string& b) {
          pb::io::ArrayInputStream blocks(b.data(), static_cast<int>(b.size()),
@@ -134,7 +161,14 @@ const std::vector<EntryPoint>& EntryPoints() {
        [](pb::MessageLite* m, const std::string& b) {
          std::istringstream in(b);
          return m->ParseFromIstream(&in);
-       }},
+       },
+       kCopyingStreamBuffer},
+      {"ParsePartialFromIstream",
+       [](pb::MessageLite* m, const std::string& b) {
+         std::istringstream in(b);
+         return m->ParsePartialFromIstream(&in);
+       },
+       kCopyingStreamBuffer},
       {"ParseFromFileDescriptor",
        [](pb::MessageLite* m, const std::string& b) {
          std::FILE* file = FileHolding(b);
@@ -143,7 +177,8 @@ const std::vector<EntryPoint>& EntryPoints() {
          const bool ok = m->ParseFromFileDescriptor(fileno(file));
          std::fclose(file);
          return ok;
-       }},
+       },
+       kCopyingStreamBuffer},
   };
   return *points;
 }
@@ -458,24 +493,24 @@ std::vector<LyingCase> LyingLengths() {
 }
 
 // A length that claims more than its enclosing record holds is refused
-// before anything is reserved for it, so what a flat parse allocates is
-// bounded by the input's size, on the heap and in an arena, and a record
-// reused after such a failure keeps no large capacity either.
-TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
-  const std::vector<EntryPoint> flat = {
-      NamedEntryPoint("ParseFromString"),
-      NamedEntryPoint("ParseFromArray"),
-      NamedEntryPoint("MergeFromString"),
-      {"ParseFromBoundedZeroCopyStream in 3-byte blocks",  // knows the total
-       [](pb::MessageLite* m, const std::string& b) {
-         pb::io::ArrayInputStream in(b.data(), static_cast<int>(b.size()), 3);
-         return m->ParseFromBoundedZeroCopyStream(&in,
-                                                  static_cast<int>(b.size()));
-       }},
-  };
+// before anything is reserved for it, and a string or unknown field that
+// runs past the bytes received grows only as they arrive (the streams
+// cannot know where their input ends). So what a parse allocates is bounded
+// by the bytes it read, through every entry point, on the heap and in an
+// arena, and a record reused after such a failure keeps no large capacity
+// either.
+TEST(FuzzRegressionsTest, EveryEntryPointAllocatesInProportionToTheInput) {
+  std::vector<EntryPoint> entries = EntryPoints();
+  entries.push_back({"ParseFromBoundedZeroCopyStream in 3-byte blocks",
+                     [](pb::MessageLite* m, const std::string& b) {
+                       pb::io::ArrayInputStream in(
+                           b.data(), static_cast<int>(b.size()), 3);
+                       return m->ParseFromBoundedZeroCopyStream(
+                           &in, static_cast<int>(b.size()));
+                     }});
   for (const LyingCase& c : LyingLengths()) {
     SCOPED_TRACE(c.name);
-    for (const EntryPoint& entry : flat) {
+    for (const EntryPoint& entry : entries) {
       SCOPED_TRACE(entry.name);
       {
         vantor_wifi_testing::AllocationScope scope;
@@ -484,7 +519,8 @@ TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
         heap.Clear();
         ASSERT_TRUE(entry.parse(&heap, kValidInfo));
         EXPECT_LE(scope.Bytes(),
-                  AllocationBound(c.bytes.size() + kValidInfo.size()));
+                  AllocationBound(c.bytes.size() + kValidInfo.size()) +
+                      2 * entry.stream_buffer);
       }
       {
         vantor_wifi_testing::AllocationScope scope;
@@ -492,35 +528,23 @@ TEST(FuzzRegressionsTest, FlatParseAllocatesInProportionToTheInput) {
         auto* record =
             pb::Arena::CreateMessage<wifi::FirmwareConfigInfo>(&arena);
         EXPECT_FALSE(entry.parse(record, c.bytes));
-        EXPECT_LE(scope.Bytes(), AllocationBound(c.bytes.size()));
+        EXPECT_LE(scope.Bytes(),
+                  AllocationBound(c.bytes.size()) + entry.stream_buffer);
       }
     }
   }
 }
 
-// The reproducer itself: a few hundred bytes, not megabytes.
-TEST(FuzzRegressionsTest, LyingContentInLyingFileAllocatesLittle) {
-  vantor_wifi_testing::AllocationScope scope;
-  wifi::FirmwareConfigInfo record;
-  EXPECT_FALSE(
-      record.ParseFromArray(kLyingContentInLyingFile.data(),
-                            static_cast<int>(kLyingContentInLyingFile.size())));
-  EXPECT_LE(scope.Bytes(), 1024u);
-  ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
-  EXPECT_FALSE(record.config_files(0).has_content());
-}
-
 // The unbounded stream forms cannot know where the input ends, so a length
-// that fits what they allow passes: 21.12's string reader then reserves
-// min(length, 50,000,000) bytes before it finds the input short, and the
-// string keeps that capacity after Clear(). The parse fails at that string,
-// so one failed parse costs at most that one reservation more than a flat
-// one. When a runtime release changes this, this test shows it.
-TEST(FuzzRegressionsTest, UnboundedStreamReservesAtMostTheRuntimeCap) {
-  constexpr uint64_t kRuntimeStringCap = 50000000;
-  constexpr uint64_t kStreamBuffer = 8192;  // ParseFromIstream's copy buffer
+// that fits what they allow passes the length check; the string then grows
+// only as its bytes arrive. A failed parse costs what it read, and the
+// storage that Clear() keeps holds no more than that (21.12's own append
+// reserved min(length, 50,000,000) bytes here, and the record kept them).
+TEST(FuzzRegressionsTest, UnboundedStreamReservesOnlyWhatArrives) {
   const std::vector<EntryPoint> unbounded = {
       NamedEntryPoint("ParseFromZeroCopyStream in 1-byte blocks"),
+      NamedEntryPoint("ParseFromZeroCopyStream in 7-byte blocks"),
+      NamedEntryPoint("ParseFromCodedStream"),
       NamedEntryPoint("ParseFromIstream")};
   const std::vector<LyingCase> cases = {
       {"13-byte reproducer", kLyingContentInLyingFile},
@@ -535,30 +559,151 @@ TEST(FuzzRegressionsTest, UnboundedStreamReservesAtMostTheRuntimeCap) {
       vantor_wifi_testing::AllocationScope scope;
       wifi::FirmwareConfigInfo record;
       EXPECT_FALSE(entry.parse(&record, c.bytes));
-      EXPECT_LE(scope.Bytes(), kRuntimeStringCap + 1 + kStreamBuffer +
-                                   AllocationBound(c.bytes.size()));
+      EXPECT_LE(scope.Bytes(),
+                AllocationBound(c.bytes.size()) + entry.stream_buffer);
+      // What Clear() keeps for the next parse.
+      EXPECT_LE(record.config_name().capacity(), AllocationBound(0));
+      for (const wifi::ConfigFile& file : record.config_files()) {
+        EXPECT_LE(file.content().capacity(), AllocationBound(0));
+      }
     }
   }
 }
 
-// A fault of protobuf 21.12 itself, kept here so that it is not forgotten:
-// after a record ends early at a key of 0 or an end-group key, the bounded
-// parse backs the stream up by more than its last chunk, and the stream's
-// CHECK throws (aborts in a build without exceptions). The records return
-// the position after the key exactly as the runtime's contract asks, so the
-// library cannot avoid it; callers must not hand hostile bytes to the
-// bounded forms in small chunks. When a runtime release fixes this, this test
-// fails: then give the bounded entry points above 1-byte blocks.
-TEST(FuzzRegressionsTest, RuntimeBoundedParseFaultsOnEarlyEndAcrossChunks) {
-  const std::string bytes =
-      "\x08\x01"    // field 1, varint 1
-      "\x00"        // key 0: the record ends here
-      "\x08\x02"s;  // never read
+// The reproducer itself: a few kilobytes, not megabytes.
+TEST(FuzzRegressionsTest, LyingContentInLyingFileAllocatesLittle) {
+  for (const EntryPoint& entry : EntryPoints()) {
+    SCOPED_TRACE(entry.name);
+    vantor_wifi_testing::AllocationScope scope;
+    wifi::FirmwareConfigInfo record;
+    EXPECT_FALSE(entry.parse(&record, kLyingContentInLyingFile));
+    EXPECT_LE(scope.Bytes(), 16384u + entry.stream_buffer);
+    ASSERT_EQ(record.config_files_size(), 1);  // kept, as after any failure
+  }
+  // A flat parse refuses the content's length before reading it.
   wifi::FirmwareConfigInfo record;
-  pb::io::ArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()), 1);
-  EXPECT_ANY_THROW(record.ParseFromBoundedZeroCopyStream(
-      &in, static_cast<int>(bytes.size())));
-  ExpectUsable(&record, kValidInfo);
+  EXPECT_FALSE(
+      record.ParseFromArray(kLyingContentInLyingFile.data(),
+                            static_cast<int>(kLyingContentInLyingFile.size())));
+  EXPECT_FALSE(record.config_files(0).has_content());
+}
+
+// What the process maps now, in bytes; 0 when /proc cannot tell.
+uint64_t MappedBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  return read ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Under an address-space limit 32 MiB above what the process maps, the
+// reproducer through every entry point returns false: nothing a parse
+// reserves comes near the limit, so none throws std::bad_alloc. The parses
+// run in a child process, which the limit then cannot outlive.
+TEST(FuzzRegressionsTest, ReproducerFailsUnderAnAddressSpaceLimit) {
+  if (!vantor_wifi_testing::AllocationsAreCounted()) {
+    GTEST_SKIP() << "the allocator is not the process's own here";
+  }
+  if (MappedBytes() == 0) GTEST_SKIP() << "no /proc/self/statm";
+  constexpr uint64_t kHeadroom = 32u << 20;
+  enum Exit { kAllRefused, kNoLimit, kAccepted, kThrew };
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const rlimit limit{MappedBytes() + kHeadroom, MappedBytes() + kHeadroom};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kNoLimit);
+    for (const EntryPoint& entry : EntryPoints()) {
+      try {
+        wifi::FirmwareConfigInfo record;
+        if (entry.parse(&record, kLyingContentInLyingFile)) _exit(kAccepted);
+      } catch (...) {
+        _exit(kThrew);
+      }
+    }
+    _exit(kAllRefused);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status))
+      << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kAllRefused);
+}
+
+// A record that ends early, on a key of 0 or an end-group key, with more
+// input after it. The bounded forms refuse that from one chunk; from many,
+// protobuf 21.12 would first back the stream up over all it read ahead,
+// past the last chunk, and the runtime's streams abort on that (a CHECK in
+// ArrayInputStream and CopyingInputStreamAdaptor::BackUp). The records fail
+// such a parse themselves, so the bounded forms return false at every
+// position of the key and every chunking, the 8 KiB reads of an istream
+// included. The coded-stream form still stops at the key and succeeds, with
+// the key as its last tag.
+template <typename T>
+void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
+  using Bounded = bool (pb::MessageLite::*)(pb::io::ZeroCopyInputStream*, int);
+  const std::vector<std::pair<const char*, Bounded>> bounded = {
+      {"ParseFromBoundedZeroCopyStream",
+       &pb::MessageLite::ParseFromBoundedZeroCopyStream},
+      {"ParsePartialFromBoundedZeroCopyStream",
+       &pb::MessageLite::ParsePartialFromBoundedZeroCopyStream},
+      {"MergeFromBoundedZeroCopyStream",
+       &pb::MessageLite::MergeFromBoundedZeroCopyStream},
+      {"MergePartialFromBoundedZeroCopyStream",
+       &pb::MessageLite::MergePartialFromBoundedZeroCopyStream},
+  };
+  const std::string end_keys[] = {"\x00"s, "\x7c"s,  // EGROUP 15
+                                  "\x84\x01"s};      // EGROUP 16, two bytes
+  for (const std::string& end_key : end_keys) {
+    // Before the key, unknown varints of field 15, then a long unknown LEN
+    // field that puts the key near the end of an 8 KiB read; after it, more
+    // than a chunk of further fields.
+    for (const size_t lead : {size_t{0}, size_t{1}, size_t{8100}}) {
+      for (int pairs = 0; pairs <= 12; ++pairs) {
+        std::string before = Repeat(pairs, "\x78\x01"s);
+        if (lead > 0) before.insert(0, Field('\x7a', std::string(lead, 'u')));
+        std::string bytes = before;
+        bytes += end_key;
+        bytes += Repeat(40, "\x78\x02"s);  // never read
+        bytes += std::string(9000, '\0');
+        SCOPED_TRACE(std::to_string(end_key.size()) + "-byte key after " +
+                     std::to_string(before.size()) + " bytes");
+        for (int block : {1, 2, 3, 7, 15, 16, 17, 64, 8192}) {
+          SCOPED_TRACE(block);
+          const int size = static_cast<int>(bytes.size());
+          for (const auto& [name, parse] : bounded) {
+            SCOPED_TRACE(name);
+            pb::io::ArrayInputStream in(bytes.data(), size, block);
+            T record;
+            EXPECT_FALSE((record.*parse)(&in, size));
+            ExpectUsable(&record, valid);
+          }
+          pb::io::ArrayInputStream blocks(bytes.data(), size, block);
+          pb::io::CodedInputStream coded(&blocks);
+          T record;
+          EXPECT_TRUE(record.MergeFromCodedStream(&coded));
+          EXPECT_TRUE(coded.LastTagWas(
+              static_cast<uint32_t>(static_cast<uint8_t>(end_key[0])) |
+              (end_key.size() > 1 ? 0x80u : 0u)));
+          EXPECT_EQ(coded.CurrentPosition(),
+                    static_cast<int>(before.size() + end_key.size()));
+        }
+        std::istringstream file(bytes);
+        pb::io::IstreamInputStream in(&file);
+        T record;
+        EXPECT_FALSE(record.ParseFromBoundedZeroCopyStream(
+            &in, static_cast<int>(bytes.size())));
+      }
+    }
+  }
+}
+
+TEST(FuzzRegressionsTest, BoundedParseRefusesAnEarlyEndInAnyChunking) {
+  ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareConfigInfo>(kValidInfo);
+  ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareVersionList>(kValidList);
+  ExpectEarlyEndRefusedWhenBounded<wifi::ConfigFile>(kValidFile);
 }
 
 }  // namespace

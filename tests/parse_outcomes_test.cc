@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/counting_stream.h"
 #include "testing/firmware_config_info_util.h"
 #include "wifi_firmware_config_info.pb.h"
 
@@ -80,31 +81,13 @@ std::string Groups(int depth) {
   return Repeat(depth, "\x7b") + Repeat(depth, "\x7c");
 }
 
-// A stream of fixed-size chunks that counts what the parser asks of it.
-class CountingStream final : public pb::io::ZeroCopyInputStream {
- public:
-  CountingStream(const std::string& bytes, int chunk)
-      : in_(bytes.data(), static_cast<int>(bytes.size()), chunk) {}
-  bool Next(const void** data, int* size) override {
-    ++nexts_;
-    return in_.Next(data, size);
-  }
-  void BackUp(int count) override {
-    ++backups_;
-    in_.BackUp(count);
-  }
-  bool Skip(int count) override { return in_.Skip(count); }
-  int64_t ByteCount() const override { return in_.ByteCount(); }
-  std::string Counts() const {
-    return " next " + std::to_string(nexts_) + " backup " +
-           std::to_string(backups_) + " at " + std::to_string(ByteCount());
-  }
+using vantor_wifi_testing::CountingInputStream;
 
- private:
-  pb::io::ArrayInputStream in_;
-  int nexts_ = 0;
-  int backups_ = 0;
-};
+// What the parser asked of a chunked stream, and where it left it.
+std::string Counts(const CountingInputStream& in) {
+  return " next " + std::to_string(in.nexts()) + " backup " +
+         std::to_string(in.backups()) + " at " + std::to_string(in.ByteCount());
+}
 
 template <typename T>
 std::string State(bool ok, const T& record) {
@@ -142,15 +125,15 @@ EntryPoints() {
        }},
       {"stream/3",
        [](const std::string& b) {
-         CountingStream in(b, 3);
+         CountingInputStream in(b, 3);
          T record;
          const bool ok = record.ParsePartialFromZeroCopyStream(&in);
-         return State(ok, record) + in.Counts();
+         return State(ok, record) + Counts(in);
        }},
       // The coded stream form tracks group endings across chunk seams.
       {"coded/1",
        [](const std::string& b) {
-         CountingStream blocks(b, 1);
+         CountingInputStream blocks(b, 1);
          T record;
          bool ok;
          int position;
@@ -162,15 +145,15 @@ EntryPoints() {
            ended_at_zero = in.LastTagWas(0);
          }
          return State(ok, record) + " position " + std::to_string(position) +
-                (ended_at_zero ? " last 0" : "") + blocks.Counts();
+                (ended_at_zero ? " last 0" : "") + Counts(blocks);
        }},
       {"bounded",
        [](const std::string& b) {
-         CountingStream in(b, static_cast<int>(b.size()) + 1);
+         CountingInputStream in(b, static_cast<int>(b.size()) + 1);
          T record;
          const bool ok = record.MergePartialFromBoundedZeroCopyStream(
              &in, static_cast<int>(b.size()));
-         return State(ok, record) + in.Counts();
+         return State(ok, record) + Counts(in);
        }},
   };
 }

@@ -7,14 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${FUZZ_SECONDS:-60}
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+# A small quarantine (ASan keeps freed blocks for a while to catch uses after
+# free) keeps -rss_limit_mb a test of the parser's own growth.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "${JOBS:-8}"
 
-# Inputs are at most 64 KiB, and a parse allocates a small multiple of its
-# input, so any single allocation above 16 MB is an amplification finding.
+# Inputs are at most 64 KiB, and a parse, through any entry point, allocates
+# a small multiple of what it has read, so any single allocation above 16 MB
+# is an amplification finding.
 status=0
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")

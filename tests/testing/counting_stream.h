@@ -1,0 +1,44 @@
+// A zero-copy input stream over bytes in blocks of a fixed size that counts
+// what the parser asks of it, so that a test can hold a parse to the number
+// of reads it makes.
+#ifndef VANTOR_WIFI_TESTS_TESTING_COUNTING_STREAM_H_
+#define VANTOR_WIFI_TESTS_TESTING_COUNTING_STREAM_H_
+
+#include <google/protobuf/io/zero_copy_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vantor_wifi_testing {
+
+class CountingInputStream final
+    : public google::protobuf::io::ZeroCopyInputStream {
+ public:
+  CountingInputStream(const std::string& bytes, int block)
+      : in_(bytes.data(), static_cast<int>(bytes.size()), block) {}
+
+  bool Next(const void** data, int* size) override {
+    ++nexts_;
+    return in_.Next(data, size);
+  }
+  void BackUp(int count) override {
+    ++backups_;
+    in_.BackUp(count);
+  }
+  bool Skip(int count) override { return in_.Skip(count); }
+  int64_t ByteCount() const override { return in_.ByteCount(); }
+
+  // Calls of Next(), the last one that found the end included.
+  int nexts() const { return nexts_; }
+  int backups() const { return backups_; }
+
+ private:
+  google::protobuf::io::ArrayInputStream in_;
+  int nexts_ = 0;
+  int backups_ = 0;
+};
+
+}  // namespace vantor_wifi_testing
+
+#endif  // VANTOR_WIFI_TESTS_TESTING_COUNTING_STREAM_H_
