@@ -29,7 +29,7 @@ namespace {
 
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
-using std::string_literals::operator""s;
+using namespace std::string_literals;
 
 struct Case {
   const char* name;

@@ -33,7 +33,7 @@ namespace {
 
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
-using std::string_literals::operator""s;
+using namespace std::string_literals;
 
 // Short encodings as hex, longer ones as their size and 64-bit FNV-1a hash,
 // which keeps the table small and still tells any two states apart.

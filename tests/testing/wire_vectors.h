@@ -403,7 +403,7 @@ struct RecordModeNames {
 template <typename Mode>
 class RecordModeTest : public ::testing::Test {
  protected:
-  static constexpr std::size_t kInitialBlockSize = 64 * 1024;
+  static constexpr std::size_t kInitialBlockSize = std::size_t{64} * 1024;
 
   RecordModeTest()
       : block_(new char[kInitialBlockSize]),
