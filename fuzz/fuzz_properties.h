@@ -37,7 +37,7 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 
 // Larger inputs add no new paths (the parser sees the same fields again) and
 // only slow each run down.
-constexpr size_t kMaxInputSize = 64 * 1024;
+constexpr size_t kMaxInputSize = size_t{64} * 1024;
 
 inline void Require(bool holds, const char* property) {
   if (holds) return;
@@ -187,6 +187,7 @@ void CheckParsed(T& heap, T& in_arena, pb::Arena& arena, const T& other,
   Require(WriteInBlocks(heap, block) == h, "block-wise write agrees");
 
   {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): under test
     T copy(in_arena);
     Require(Write(copy) == h, "copy construction from an arena record");
   }
@@ -242,6 +243,7 @@ void CheckFailed(T& heap, T& in_arena, T& reused, T& in_blocks, T& streamed,
   Require(Write(in_arena) == h, "arena record fails like the heap record");
   Require(Write(reused) == h, "reused record fails like the heap record");
   {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): under test
     T copy(heap);
     Require(Write(copy) == h, "copy of a failed record");
     T back;

@@ -27,13 +27,10 @@ namespace {
 namespace pb = ::google::protobuf;
 using vantor_wifi_testing::AllocationScope;
 using vantor_wifi_testing::Bytes;
+using vantor_wifi_testing::SharedEmptyString;
 using wifi::ConfigFile;
 
 using MaybeString = std::optional<std::string>;
-
-const std::string& SharedEmptyString() {
-  return pb::internal::GetEmptyStringAlreadyInited();
-}
 
 // A string longer than the standard library's in-object buffer.
 std::string LongText(char c, std::size_t n = 40) { return std::string(n, c); }

@@ -67,6 +67,7 @@ struct VersionListSample {
   static std::vector<std::string> Versions(Size size) {
     if (size == Size::kSmall) return {"1.0", "", Text(120, 8)};
     std::vector<std::string> v;
+    v.reserve(152);
     for (int i = 0; i < 150; ++i) v.push_back(Text((i * 37) % 300, i));
     v.push_back(Text(16 * 1024 + 300, 1));
     v.push_back("");

@@ -23,13 +23,10 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 
 namespace {
 
+using vantor_wifi_testing::SharedEmptyString;
 using wifi::FirmwareConfigInfo;
 using wifi::FirmwareConfigInfo_EnablingMethod;
 using wifi::FirmwareConfigInfo_ReleaseType;
-
-const std::string& SharedEmptyString() {
-  return google::protobuf::internal::GetEmptyStringAlreadyInited();
-}
 
 TEST(EnumNamesTest, FirstCallsFromManyThreadsAtOnceAgree) {
   constexpr int kThreads = 16;

@@ -26,7 +26,6 @@ namespace {
 namespace pb = ::google::protobuf;
 using vantor_wifi_testing::AllocationScope;
 using vantor_wifi_testing::Bytes;
-using vantor_wifi_testing::Hex;
 using wifi::FirmwareVersionList;
 
 using Strings = std::vector<std::string>;

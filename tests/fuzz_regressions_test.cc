@@ -33,18 +33,14 @@ namespace {
 
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
-using std::string_literals::operator""s;
+using namespace std::string_literals;
+using vantor_wifi_testing::KeyedField;
+using vantor_wifi_testing::Repeat;
 
 struct Case {
   const char* name;
   std::string bytes;
 };
-
-std::string Repeat(int n, const std::string& part) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += part;
-  return out;
-}
 
 // ------------------------------------------------------------ entry points --
 
@@ -428,22 +424,6 @@ uint64_t AllocationBound(size_t input_size) {
   return kBytesPerInputByte * input_size + kFixedBytes;
 }
 
-std::string Varint(uint64_t value) {
-  std::string out;
-  for (; value >= 0x80; value >>= 7) {
-    out += static_cast<char>((value & 0x7f) | 0x80);
-  }
-  return out + static_cast<char>(value);
-}
-
-// A length-delimited field: key, claimed length, payload.
-std::string Field(char key, uint64_t claimed, const std::string& payload) {
-  return std::string(1, key) + Varint(claimed) + payload;
-}
-std::string Field(char key, const std::string& payload) {
-  return Field(key, payload.size(), payload);
-}
-
 struct LyingCase {
   std::string name;
   std::string bytes;
@@ -458,12 +438,13 @@ std::vector<LyingCase> LyingLengths() {
       {"13-byte reproducer", kLyingContentInLyingFile}};
   constexpr uint64_t kPastTheEnd = 0;
   const auto enclosing = [](char key, const std::string& payload) {
-    return Field(key, 0x7fffffe0, payload);
+    return KeyedField(key, 0x7fffffe0, payload);
   };
   for (const uint64_t lie : {kPastTheEnd, uint64_t{0x7fff0000},
                              uint64_t{0x7fffffff}, uint64_t{0xffffffff}}) {
     const auto lying = [lie](char key, const std::string& payload) {
-      return Field(key, lie == kPastTheEnd ? payload.size() + 1 : lie, payload);
+      return KeyedField(key, lie == kPastTheEnd ? payload.size() + 1 : lie,
+                        payload);
     };
     const std::string string = lying('\x0a', "n");  // name or version
     const std::string content = lying('\x12', "c");
@@ -471,14 +452,15 @@ std::vector<LyingCase> LyingLengths() {
     const std::vector<LyingCase> rows = {
         {"config_name", "\x08\x01"s + lying('\x12', "abc")},
         {"unknown field", unknown},
-        {"list", lying('\x1a', Field('\x0a', "v"))},
-        {"version in a list", Field('\x1a', string)},
+        {"list", lying('\x1a', KeyedField('\x0a', "v"))},
+        {"version in a list", KeyedField('\x1a', string)},
         {"version in a lying list", enclosing('\x1a', string)},
         {"unknown field in a lying list", enclosing('\x1a', unknown)},
-        {"config file", Field('\x32', "") + lying('\x32', Field('\x0a', "n"))},
-        {"name in a config file", Field('\x32', string)},
+        {"config file",
+         KeyedField('\x32', "") + lying('\x32', KeyedField('\x0a', "n"))},
+        {"name in a config file", KeyedField('\x32', string)},
         {"name in a lying config file", enclosing('\x32', string)},
-        {"content in a config file", Field('\x32', content)},
+        {"content in a config file", KeyedField('\x32', content)},
         {"content in a lying config file", enclosing('\x32', content)},
         {"unknown field in a lying config file", enclosing('\x32', unknown)},
     };

@@ -28,13 +28,16 @@
 
 #include "testing/counting_stream.h"
 #include "testing/firmware_config_info_util.h"
+#include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
 namespace {
 
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
-using std::string_literals::operator""s;
+using namespace std::string_literals;
+using vantor_wifi_testing::KeyedField;
+using vantor_wifi_testing::Repeat;
 
 // Short encodings as hex, longer ones as their size and 64-bit FNV-1a hash,
 // which keeps the table small and still tells any two states apart.
@@ -55,25 +58,6 @@ std::string Digest(const std::string& bytes) {
     hex += out;
   }
   return hex.empty() ? "-" : hex;
-}
-
-std::string Repeat(int n, const std::string& part) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += part;
-  return out;
-}
-
-std::string Varint(uint64_t value) {
-  std::string out;
-  for (; value >= 0x80; value >>= 7) {
-    out += static_cast<char>((value & 0x7f) | 0x80);
-  }
-  return out + static_cast<char>(value);
-}
-
-// A length-delimited field with its true length.
-std::string Field(char key, const std::string& payload) {
-  return std::string(1, key) + Varint(payload.size()) + payload;
 }
 
 // Unknown groups of field 15 nested `depth` deep.
@@ -201,33 +185,37 @@ std::vector<Input> BadEndings() {
 
 std::vector<Input> InfoInputs() {
   std::vector<Input> inputs;
-  const std::string file = Field('\x0a', "cfg.ini") +
-                           Field('\x12', Repeat(40, "c")) + "\x78\x05"s +
+  const std::string file = KeyedField('\x0a', "cfg.ini") +
+                           KeyedField('\x12', Repeat(40, "c")) + "\x78\x05"s +
                            Groups(2);
-  const std::string list =
-      Field('\x0a', "1.2.3") + Field('\x0a', "") + "\x10\x07"s + Groups(1);
+  const std::string list = KeyedField('\x0a', "1.2.3") +
+                           KeyedField('\x0a', "") + "\x10\x07"s + Groups(1);
   const std::string all =
-      "\x08\x96\x01"s + Field('\x12', "wifi-fw") + Field('\x1a', list) +
-      "\x20\x01\x28\x02"s + Field('\x32', file) + Field('\x32', "") +
-      Field('\x32', Field('\x12', Repeat(200, "z"))) + "\x20\x05\x78\x01"s;
+      "\x08\x96\x01"s + KeyedField('\x12', "wifi-fw") +
+      KeyedField('\x1a', list) + "\x20\x01\x28\x02"s +
+      KeyedField('\x32', file) + KeyedField('\x32', "") +
+      KeyedField('\x32', KeyedField('\x12', Repeat(200, "z"))) +
+      "\x20\x05\x78\x01"s;
   AddCuts("all fields", all, &inputs);
   AddCuts("set fields", vantor_wifi_testing::AllFieldsBytes(), &inputs);
   for (const Input& bad : BadEndings()) {
     inputs.push_back({"file, then " + bad.name,
-                      "\x08\x01"s + Field('\x32', "\x0a\x01n"s + bad.bytes) +
-                          Field('\x32', "\x12\x01x"s)});
+                      "\x08\x01"s +
+                          KeyedField('\x32', "\x0a\x01n"s + bad.bytes) +
+                          KeyedField('\x32', "\x12\x01x"s)});
     inputs.push_back({"list, then " + bad.name,
-                      "\x08\x01"s + Field('\x1a', "\x0a\x01v"s + bad.bytes) +
-                          Field('\x32', "")});
+                      "\x08\x01"s +
+                          KeyedField('\x1a', "\x0a\x01v"s + bad.bytes) +
+                          KeyedField('\x32', "")});
   }
   // Groups at the default depth limit of 100: at top level, inside a file
   // (one level down) and inside the list (one level down); the record last
   // in the input and followed by other fields.
-  const std::string trailer = Field('\x7a', Repeat(20, "t"));
+  const std::string trailer = KeyedField('\x7a', Repeat(20, "t"));
   for (int depth = 97; depth <= 101; ++depth) {
     const std::string d = std::to_string(depth);
-    const std::string file = Field('\x32', "\x0a\x01n"s + Groups(depth));
-    const std::string list = Field('\x1a', Groups(depth) + "\x0a\x01v"s);
+    const std::string file = KeyedField('\x32', "\x0a\x01n"s + Groups(depth));
+    const std::string list = KeyedField('\x1a', Groups(depth) + "\x0a\x01v"s);
     inputs.push_back({"groups " + d, Groups(depth)});
     inputs.push_back({"groups " + d + " in a file", file});
     inputs.push_back({"groups " + d + " in a file, then more", file + trailer});
@@ -246,9 +234,9 @@ std::vector<Input> DepthInputs() {
     const std::string d = std::to_string(depth);
     inputs.push_back({"groups " + d, Groups(depth) + "\x08\x01"s});
     inputs.push_back({"groups " + d + " in a file",
-                      Field('\x32', Groups(depth) + "\x0a\x01n"s)});
+                      KeyedField('\x32', Groups(depth) + "\x0a\x01n"s)});
     inputs.push_back({"groups " + d + " in the list",
-                      Field('\x1a', Groups(depth) + "\x0a\x01v"s)});
+                      KeyedField('\x1a', Groups(depth) + "\x0a\x01v"s)});
   }
   return inputs;
 }
@@ -256,9 +244,9 @@ std::vector<Input> DepthInputs() {
 std::vector<Input> ListInputs() {
   std::vector<Input> inputs;
   AddCuts("versions",
-          Field('\x0a', "1.0") + Field('\x0a', "") +
-              Field('\x0a', Repeat(150, "v")) + "\x10\x01"s + Groups(2) +
-              Field('\x0a', "x"),
+          KeyedField('\x0a', "1.0") + KeyedField('\x0a', "") +
+              KeyedField('\x0a', Repeat(150, "v")) + "\x10\x01"s + Groups(2) +
+              KeyedField('\x0a', "x"),
           &inputs);
   for (int depth = 98; depth <= 101; ++depth) {
     inputs.push_back({"groups " + std::to_string(depth), Groups(depth)});
@@ -269,8 +257,8 @@ std::vector<Input> ListInputs() {
 std::vector<Input> FileInputs() {
   std::vector<Input> inputs;
   AddCuts("file",
-          Field('\x0a', "n.bin") + Field('\x12', Repeat(130, "c")) +
-              "\x08\x01"s + Groups(1) + Field('\x0a', "m"),
+          KeyedField('\x0a', "n.bin") + KeyedField('\x12', Repeat(130, "c")) +
+              "\x08\x01"s + Groups(1) + KeyedField('\x0a', "m"),
           &inputs);
   return inputs;
 }

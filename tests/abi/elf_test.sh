@@ -43,7 +43,7 @@ soname=$(sed -n -E 's/.*\(SONAME\) +Library soname: \[(.*)\]$/\1/p' <<<"$dynamic
   fail "SONAME is '$soname'"
 needed=$(sed -n -E 's/.*\(NEEDED\) +Shared library: \[(.*)\]$/\1/p' <<<"$dynamic")
 grep -qx 'libprotobuf-lite\.so\.32' <<<"$needed" ||
-  fail "not linked against libprotobuf-lite.so.32 (NEEDED: $(echo $needed))"
+  fail "not linked against libprotobuf-lite.so.32 (NEEDED: ${needed//$'\n'/ })"
 if grep -q '^libprotobuf\.so' <<<"$needed"; then
   fail "linked against the full runtime: $(grep '^libprotobuf\.so' <<<"$needed")"
 fi
@@ -70,4 +70,4 @@ done
 if [[ $failures -ne 0 ]]; then
   exit 1
 fi
-echo "elf: ELF64 $machine shared object, SONAME $soname, NEEDED $(echo $needed)"
+echo "elf: ELF64 $machine shared object, SONAME $soname, NEEDED ${needed//$'\n'/ }"

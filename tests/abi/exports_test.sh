@@ -20,6 +20,7 @@ actual=$("$lister" "$nm" "$cxxfilt" "$library")
 if [[ "$compiler" == GNU ]]; then
   # g++ emits every virtual table as a weak object in a COMDAT group, also
   # in the translation unit of the key function; the symbol is the same.
+  # shellcheck disable=SC2001 # each line's start, which ${//} cannot anchor
   actual=$(sed 's/^V vtable for /D vtable for /' <<<"$actual" | LC_ALL=C sort)
 fi
 

@@ -114,14 +114,14 @@ class ElfFile {
         header_.e_ident[EI_DATA] != ELFDATA2LSB) {
       return false;
     }
-    for (int i = 0; i < header_.e_shnum; ++i) {
+    for (std::size_t i = 0; i < header_.e_shnum; ++i) {
       Elf64_Shdr section;
       std::memcpy(&section,
                   bytes_.data() + header_.e_shoff + i * header_.e_shentsize,
                   sizeof section);
       sections_.push_back(section);
     }
-    for (int i = 0; i < header_.e_phnum; ++i) {
+    for (std::size_t i = 0; i < header_.e_phnum; ++i) {
       Elf64_Phdr segment;
       std::memcpy(&segment,
                   bytes_.data() + header_.e_phoff + i * header_.e_phentsize,
@@ -455,8 +455,10 @@ void CheckWritableDataUnchanged(const ElfFile& elf, const Loaded& lib) {
       }
       const unsigned char in_file =
           section.sh_type == SHT_NOBITS ? 0 : *elf.at(section.sh_offset + i);
+      // The loader gives the load bias as an integer, not a pointer.
       const unsigned char in_memory =
-          *reinterpret_cast<const unsigned char*>(lib.bias + address);
+          *reinterpret_cast<const unsigned char*>(  // NOLINT(*-int-to-ptr)
+              lib.bias + address);
       ++compared;
       if (in_file == in_memory) continue;
       // One report per symbol is enough.

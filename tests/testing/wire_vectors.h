@@ -1,8 +1,9 @@
 // Helpers shared by the record tests: byte strings from literals and a
-// small encoder for the length-delimited fields, parsing through streams
-// that hand out tiny chunks, writing through streams with tiny blocks or a
-// nearly full buffer, the end-key and truncation checks, and the typed-test
-// modes that run one test body on heap records and on arena records.
+// small encoder for varints and length-delimited fields, parsing through
+// streams that hand out tiny chunks, writing through streams with tiny blocks
+// or a nearly full buffer, the end-key and truncation checks, and the
+// typed-test modes that run one test body on heap records and on arena
+// records.
 //
 // Everything here goes through the runtime's public entry points
 // (MessageLite::Parse*/Merge*/Serialize*), so a helper exercises the records
@@ -76,6 +77,30 @@ inline std::string Varint(std::uint64_t v) {
 inline std::string LenField(int field, const std::string& payload) {
   return Varint((static_cast<std::uint64_t>(field) << 3) | 2) +
          Varint(payload.size()) + payload;
+}
+
+// A LEN field under the one-byte key `key`, written as the annotated vectors
+// write keys ('\x32' is field 6, LEN): key, varint length, payload. With
+// `claimed`, the length says that many bytes whatever `payload` holds, so a
+// vector can lie about its length.
+inline std::string KeyedField(char key, std::uint64_t claimed,
+                              const std::string& payload) {
+  return std::string(1, key) + Varint(claimed) + payload;
+}
+inline std::string KeyedField(char key, const std::string& payload) {
+  return KeyedField(key, payload.size(), payload);
+}
+
+// `part` written `n` times over: runs of fields, keys or group markers.
+inline std::string Repeat(int n, const std::string& part) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+// The runtime's shared empty string, which an unset string field points to.
+inline const std::string& SharedEmptyString() {
+  return google::protobuf::internal::GetEmptyStringAlreadyInited();
 }
 
 // ----------------------------------------------------------- parsing ----
@@ -403,7 +428,7 @@ struct RecordModeNames {
 template <typename Mode>
 class RecordModeTest : public ::testing::Test {
  protected:
-  static constexpr std::size_t kInitialBlockSize = 64 * 1024;
+  static constexpr std::size_t kInitialBlockSize = std::size_t{64} * 1024;
 
   RecordModeTest()
       : block_(new char[kInitialBlockSize]),
