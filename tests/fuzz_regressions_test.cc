@@ -645,7 +645,8 @@ void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
     for (const size_t lead : {size_t{0}, size_t{1}, size_t{8100}}) {
       for (int pairs = 0; pairs <= 12; ++pairs) {
         std::string before = Repeat(pairs, "\x78\x01"s);
-        if (lead > 0) before.insert(0, KeyedField('\x7a', std::string(lead, 'u')));
+        if (lead > 0)
+          before.insert(0, KeyedField('\x7a', std::string(lead, 'u')));
         std::string bytes = before;
         bytes += end_key;
         bytes += Repeat(40, "\x78\x02"s);  // never read
