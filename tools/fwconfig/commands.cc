@@ -59,16 +59,13 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Writes the lines of `show` into one string, so that output reaches the
-// terminal only once everything has been formatted.
+// Writes the lines of `show` as they are made.
 class ShowPrinter {
  public:
-  explicit ShowPrinter(bool full) : full_(full) {}
+  ShowPrinter(bool full, StdoutStream* out) : full_(full), out_(*out) {}
 
   void Line(int indent, const std::string& text) {
-    out_.append(2 * static_cast<size_t>(indent), ' ');
-    out_ += text;
-    out_ += '\n';
+    out_ << std::string(2 * static_cast<size_t>(indent), ' ') << text << '\n';
   }
 
   std::string Short(const std::string& bytes) const {
@@ -109,11 +106,11 @@ class ShowPrinter {
     }
   }
 
-  const std::string& text() const { return out_; }
+  void Flush() { out_.Flush(); }
 
  private:
   bool full_;
-  std::string out_;
+  StdoutStream& out_;
 };
 
 // The singular fields of `record`, of `kind`, through the schema table.
@@ -141,9 +138,10 @@ void ShowSingular(ShowPrinter* p, int indent, const MessageLite& record,
   }
 }
 
-std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
-                     const std::string& display, bool full) {
-  ShowPrinter p(full);
+void ShowText(const FirmwareConfigInfo& info, const std::string& blob,
+              const std::string& display, bool full) {
+  StdoutStream out;
+  ShowPrinter p(full, &out);
   p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
   if (blob.empty()) p.Line(0, "(no fields)");
   for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
@@ -179,7 +177,7 @@ std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
     }
   }
   p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
-  return p.text();
+  p.Flush();
 }
 
 }  // namespace
@@ -220,12 +218,11 @@ int Pack(const PackOptions& options) {
   }
   // Such a blob is valid, but whoever unpacks it will be refused, or get
   // fewer files than it names on some file systems.
-  for (const NameProblem& problem : UnpackNameProblems(info, "")) {
+  const auto warn = [&](const NameProblem& problem) {
     Warn(display + ": " + problem.path + ": warning: " + problem.reason);
-  }
-  for (const NameProblem& warning : PortabilityWarnings(info)) {
-    Warn(display + ": " + warning.path + ": warning: " + warning.reason);
-  }
+  };
+  FindUnpackNameProblems(info, NameRules(), warn);
+  FindPortabilityWarnings(info, warn);
   std::string blob;
   if (!info.SerializeToString(&blob)) {
     throw Error(display +
@@ -247,10 +244,13 @@ int Show(const ShowOptions& options) {
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   if (options.json) {
-    WriteStdout(ManifestText(WriteManifest(info, ContentForm::kInline)));
+    StdoutStream out;
+    WriteManifest(info, ContentForm::kInline,
+                  [&](std::string_view piece) { out << piece; });
+    out.Flush();
     WarnIfNotCanonical(blob, display);
   } else {
-    WriteStdout(ShowText(info, blob, display, options.full));
+    ShowText(info, blob, display, options.full);
   }
   return kExitOk;
 }
@@ -260,7 +260,7 @@ int List(const ListOptions& options) {
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
-  std::string out;
+  StdoutStream out;
   for (const ConfigFile& file : info.config_files()) {
     if (options.long_format) {
       char line[64];
@@ -273,11 +273,11 @@ int List(const ListOptions& options) {
       } else {
         std::snprintf(line, sizeof line, "%12s %-6s ", "-", kind);
       }
-      out += line;
+      out << line;
     }
-    out += (file.has_name() ? Printable(file.name()) : "(no name)") + "\n";
+    out << (file.has_name() ? Printable(file.name()) : "(no name)") << '\n';
   }
-  WriteStdout(out);
+  out.Flush();
   return kExitOk;
 }
 
@@ -288,24 +288,27 @@ namespace {
 std::vector<int> Select(const FirmwareConfigInfo& info,
                         const std::vector<std::string>& names,
                         const std::string& display) {
-  std::unordered_map<std::string, std::vector<int>> by_name;
+  // One pass over the config files, with a table of the few names asked
+  // for rather than of every name in the blob.
+  std::unordered_map<std::string_view, std::vector<int>> by_name;
+  for (const std::string& name : names) by_name[name];
   for (int i = 0; i < info.config_files_size(); ++i) {
-    if (info.config_files(i).has_name()) {
-      by_name[info.config_files(i).name()].push_back(i);
-    }
+    if (!info.config_files(i).has_name()) continue;
+    const auto it = by_name.find(info.config_files(i).name());
+    if (it != by_name.end() && it->second.size() < 2) it->second.push_back(i);
   }
   std::vector<int> selected;
   for (const std::string& name : names) {
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) {
+    const std::vector<int>& found = by_name[name];
+    if (found.empty()) {
       throw Error(display + ": " + Quote(name) + ": no such config file");
     }
-    if (it->second.size() > 1) {
+    if (found.size() > 1) {
       throw Error(display + ": " + Quote(name) + ": used by " +
-                  ConfigFilePath(it->second[0]) + " and " +
-                  ConfigFilePath(it->second[1]) + "; cannot tell which");
+                  ConfigFilePath(found[0]) + " and " +
+                  ConfigFilePath(found[1]) + "; cannot tell which");
     }
-    const int index = it->second.front();
+    const int index = found.front();
     if (std::find(selected.begin(), selected.end(), index) == selected.end()) {
       selected.push_back(index);
     }
@@ -346,16 +349,23 @@ int Unpack(const UnpackOptions& options) {
       options.names.empty() ? options.manifest_name : "";
 
   // Every name is judged before anything is written.
-  const std::vector<NameProblem> problems = UnpackNameProblems(
-      info, manifest_name, options.names.empty() ? nullptr : &selected);
-  if (!problems.empty()) {
+  NameRules rules;
+  rules.manifest_name = manifest_name;
+  rules.allow_misleading = options.force;
+  rules.only = options.names.empty() ? nullptr : &selected;
+  NameProblem first;
+  size_t problems = 0;
+  FindUnpackNameProblems(info, rules, [&](const NameProblem& problem) {
+    if (problems++ == 0) first = problem;
+  });
+  if (problems > 0) {
     std::string more;
-    if (problems.size() > 1) {
-      more = " (and " +
-             Plural(problems.size() - 1, "more problem", "more problems") + ")";
+    if (problems > 1) {
+      more = " (and " + Plural(problems - 1, "more problem", "more problems") +
+             ")";
     }
-    throw Error(display + ": " + problems.front().path +
-                ": cannot unpack: " + problems.front().reason + more);
+    throw Error(display + ": " + first.path + ": cannot unpack: " +
+                first.reason + more);
   }
 
   // Errors from here on name the blob, the entry and the file.
@@ -383,8 +393,7 @@ int Unpack(const UnpackOptions& options) {
   }
   try {
     if (!manifest_name.empty()) {
-      tree.Stage(manifest_name,
-                 ManifestText(WriteManifest(info, ContentForm::kFiles)));
+      tree.Stage(manifest_name, ManifestText(info, ContentForm::kFiles));
       written += Printable(manifest_name) + "\n";
     }
     tree.Commit();
@@ -421,20 +430,23 @@ int Check(const CheckOptions& options) {
       status = kExitFailure;
       continue;
     }
-    const std::vector<std::string> findings = FindUnusual(info, blob);
-    std::string report;
-    for (const std::string& finding : findings) {
-      report += display + ": " + finding + "\n";
+    // Findings are written as they are found: a blob may have millions.
+    StdoutStream report;
+    size_t findings = 0;
+    FindUnusual(info, blob, [&](const std::string& finding) {
+      report << display << ": " << finding << '\n';
+      ++findings;
+    });
+    report << display << ": valid configuration ("
+           << Plural(blob.size(), "byte", "bytes") << ", "
+           << Plural(info.config_files_size(), "config file", "config files")
+           << ")";
+    if (findings > 0) {
+      report << ", " << Plural(findings, "finding", "findings");
     }
-    report += display + ": valid configuration (" +
-              Plural(blob.size(), "byte", "bytes") + ", " +
-              Plural(info.config_files_size(), "config file", "config files") +
-              ")";
-    if (!findings.empty()) {
-      report += ", " + Plural(findings.size(), "finding", "findings");
-    }
-    WriteStdout(report + "\n");
-    if (options.strict && !findings.empty()) status = kExitFailure;
+    report << '\n';
+    report.Flush();
+    if (options.strict && findings > 0) status = kExitFailure;
   }
   return status;
 }

@@ -2,6 +2,7 @@
 // and config file by config file, and the unified diff of text contents.
 
 #include <algorithm>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -122,9 +123,11 @@ std::string Range(int start, int count) {
                     : std::to_string(shown) + "," + std::to_string(count);
 }
 
+// Contents are text, but may hold characters that a terminal would act on
+// or that reorder the lines around them: those are escaped.
 void AppendLine(char mark, std::string_view line, std::string* out) {
   *out += mark;
-  out->append(line.data(), line.size());
+  *out += EscapeNotPlain(line);
   if (line.empty() || line.back() != '\n') {
     *out += "\n\\ No newline at end of file\n";
   }
@@ -395,7 +398,7 @@ class Differ {
   static std::vector<std::pair<std::string, std::string>> Fields(
       RecordKind kind, const std::string& bytes) {
     std::vector<std::pair<std::string, std::string>> fields;
-    WireReader reader(bytes, kind == RecordKind::kFirmwareConfigInfo ? 0 : 1);
+    WireReader reader(bytes, RecordOf(kind).depth);
     WireField field;
     size_t start = 0;
     while (reader.Next(&field)) {
@@ -441,7 +444,13 @@ class Differ {
       if (!matched[i]) AddFile(path, "removed", i, a.config_files(i));
     }
     if (!std::is_sorted(order.begin(), order.end())) {
-      Add(path, "reordered", "the same names in another order",
+      // "The same names" only when no file was added or removed.
+      const bool same_names = order.size() == matched.size() &&
+                              order.size() ==
+                                  static_cast<size_t>(b.config_files_size());
+      Add(path, "reordered",
+          same_names ? "the same names in another order"
+                     : "the names both hold in another order",
           ordered_json::object());
     }
   }
@@ -517,7 +526,9 @@ class Differ {
 
 }  // namespace
 
-int Diff(const DiffOptions& options) {
+namespace {
+
+int DiffBlobs(const DiffOptions& options) {
   const std::string a_display = DisplayInput(options.a);
   const std::string b_display = DisplayInput(options.b);
   const std::string a_blob = ReadBlob(options.a);
@@ -543,8 +554,9 @@ int Diff(const DiffOptions& options) {
     for (Difference& difference : differ.differences()) {
       json["differences"].push_back(std::move(difference.json));
     }
-    out =
-        json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    out = EscapeJsonText(json.dump(2, ' ', false,
+                                   ordered_json::error_handler_t::replace)) +
+          "\n";
   } else if (same && !same_bytes) {
     out = a_display + " and " + b_display +
           " hold the same configuration in different bytes (field order or "
@@ -557,6 +569,18 @@ int Diff(const DiffOptions& options) {
   }
   WriteStdout(out);
   return same ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int Diff(const DiffOptions& options) {
+  // Running out of memory is trouble, as any error is, and never a verdict
+  // that the blobs differ.
+  try {
+    return DiffBlobs(options);
+  } catch (const std::bad_alloc&) {
+    throw Error("out of memory");
+  }
 }
 
 }  // namespace fwconfig

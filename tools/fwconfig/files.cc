@@ -453,6 +453,10 @@ int ContentRoot::Open(const std::string& relative, std::string* problem) const {
     *problem = "expected a file name";
     return -1;
   }
+  // The system would read the name only up to the NUL, another file.
+  if (relative.find('\0') != std::string::npos) {
+    return fail("contains a NUL byte, which no file name can hold");
+  }
   if (relative.front() == '/') {
     return fail("is absolute; content files are read from the " + root +
                 " (see --root)");
@@ -572,6 +576,11 @@ void WriteStdout(std::string_view data) {
   if (!WriteAll(STDOUT_FILENO, data, &error)) {
     throw Error("<stdout>: cannot write: " + ErrnoText(error));
   }
+}
+
+void StdoutStream::Flush() {
+  WriteStdout(buffer_);
+  buffer_.clear();
 }
 
 void WriteOutput(const std::string& path, std::string_view data, bool force) {

@@ -108,6 +108,33 @@ void WriteOutput(const std::string& path, std::string_view data, bool force);
 // Writes all of `data` to standard output; throws Error with the reason.
 void WriteStdout(std::string_view data);
 
+// Standard output written as it is made, in blocks, so that a long listing
+// or report costs a block of memory and not its whole size. Throws Error
+// as WriteStdout does; Flush() writes what is left (the destructor drops
+// it, as a failed command's output is cut short anyway).
+class StdoutStream {
+ public:
+  StdoutStream() = default;
+  StdoutStream(const StdoutStream&) = delete;
+  StdoutStream& operator=(const StdoutStream&) = delete;
+
+  StdoutStream& operator<<(std::string_view text) {
+    buffer_.append(text.data(), text.size());
+    if (buffer_.size() >= kBlockBytes) Flush();
+    return *this;
+  }
+  StdoutStream& operator<<(char c) {
+    buffer_ += c;
+    if (buffer_.size() >= kBlockBytes) Flush();
+    return *this;
+  }
+  void Flush();
+
+ private:
+  static constexpr size_t kBlockBytes = 1 << 16;
+  std::string buffer_;
+};
+
 class StagedFile;
 
 // A directory that unpack fills, all or nothing. Files are first written

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace fwconfig {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 // The additions to protobuf's JSON mapping, as suffixes of a field's name.
 constexpr char kBase64Suffix[] = "Base64";
@@ -266,7 +266,7 @@ class ManifestReader {
         object, path, kind,
         [&](const Key& key, const json& value, const std::string& member) {
           if (key.field == nullptr) {
-            *MutableUnknownFields(kind, record) =
+            *RecordOf(kind).mutable_unknown_fields(record) =
                 UnknownFields(value, member, kind);
           } else if (IsSingular(*key.field)) {
             ReadSingular(*key.field, key.form, value, member, record);
@@ -305,21 +305,6 @@ class ManifestReader {
         field.access->set_string(record, String(value, path, form));
         break;
     }
-  }
-
-  static std::string* MutableUnknownFields(RecordKind kind,
-                                           MessageLite* record) {
-    switch (kind) {
-      case RecordKind::kFirmwareConfigInfo:
-        return static_cast<FirmwareConfigInfo*>(record)
-            ->mutable_unknown_fields();
-      case RecordKind::kFirmwareVersionList:
-        return static_cast<FirmwareVersionList*>(record)
-            ->mutable_unknown_fields();
-      case RecordKind::kConfigFile:
-        break;
-    }
-    return static_cast<ConfigFile*>(record)->mutable_unknown_fields();
   }
 
   std::string String(const json& value, const std::string& path, Form form) {
@@ -428,65 +413,130 @@ class ManifestReader {
   size_t total_ = 0;  // bytes of strings and contents read so far
 };
 
+// Writes JSON as the JSON library's dump(2) lays it out (members on lines
+// of their own, indented by two spaces per level, "{}" and "[]" when
+// empty), but straight to a sink instead of through a document in memory.
+class JsonWriter {
+ public:
+  explicit JsonWriter(const TextSink& out) : out_(out) {}
+
+  void BeginObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void BeginArray() { Open('['); }
+  void EndArray() { Close(']'); }
+
+  // The next member of the object open.
+  void Key(std::string_view key) {
+    NextLine();
+    out_(JsonString(key));
+    out_(": ");
+    keyed_ = true;
+  }
+  void String(std::string_view utf8) {
+    BeforeValue();
+    out_(JsonString(utf8));
+  }
+  void Number(int64_t value) {
+    BeforeValue();
+    out_(std::to_string(value));
+  }
+  void End() { out_("\n"); }
+
+ private:
+  void NextLine() {
+    if (!open_.empty()) {
+      out_(open_.back() ? ",\n" : "\n");
+      open_.back() = true;
+    }
+    indent_.assign(2 * open_.size(), ' ');
+    out_(indent_);
+  }
+  // A value in an array starts its own line; one after a key does not.
+  void BeforeValue() {
+    if (!keyed_ && !open_.empty()) NextLine();
+    keyed_ = false;
+  }
+  void Open(char bracket) {
+    BeforeValue();
+    out_(std::string_view(&bracket, 1));
+    open_.push_back(false);
+  }
+  void Close(char bracket) {
+    const bool any = open_.back();
+    open_.pop_back();
+    if (any) {
+      indent_.assign(2 * open_.size(), ' ');
+      out_("\n");
+      out_(indent_);
+    }
+    out_(std::string_view(&bracket, 1));
+  }
+
+  const TextSink& out_;
+  std::vector<bool> open_;  // per open container: a member written yet
+  std::string indent_;
+  bool keyed_ = false;  // a key waits for its value
+};
+
 // A string member: as text when the bytes are UTF-8, else as base64 under
 // the name with "Base64" appended.
-void PutString(ordered_json* object, const std::string& name,
+void PutString(JsonWriter* json, const std::string& name,
                const std::string& bytes) {
   if (IsUtf8(bytes)) {
-    (*object)[name] = bytes;
+    json->Key(name);
+    json->String(bytes);
   } else {
-    (*object)[name + kBase64Suffix] = Base64Encode(bytes);
+    json->Key(name + kBase64Suffix);
+    json->String(Base64Encode(bytes));
   }
-}
-
-void PutUnknownFields(ordered_json* object, const std::string& bytes) {
-  if (!bytes.empty()) (*object)[kUnknownFieldsKey] = Base64Encode(bytes);
 }
 
 // The manifest object of `record`, of `kind`: the singular fields through
 // the schema table, in its order, then the nested record and the lists.
-ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
-                         ContentForm form) {
-  ordered_json object = ordered_json::object();
+void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
+                 JsonWriter* json) {
+  json->BeginObject();
   for (const FieldDef& field : FieldsOf(kind)) {
     if (IsSingular(field)) {
       if (!field.access->has(record)) continue;
       switch (field.form) {
         case FieldForm::kInt32:
-          object[field.name] = field.access->get_int(record);
+          json->Key(field.name);
+          json->Number(field.access->get_int(record));
           break;
         case FieldForm::kEnum:
-          object[field.name] =
-              field.enum_def->name(field.access->get_int(record));
+          json->Key(field.name);
+          json->String(field.enum_def->name(field.access->get_int(record)));
           break;
         case FieldForm::kContent:
           if (form == ContentForm::kFiles) {
             // unpack writes each content to the file its config file names.
-            object[std::string(field.name) + kFileSuffix] =
-                static_cast<const ConfigFile&>(record).name();
+            json->Key(std::string(field.name) + kFileSuffix);
+            json->String(static_cast<const ConfigFile&>(record).name());
             break;
           }
-          PutString(&object, field.name, field.access->get_string(record));
+          PutString(json, field.name, field.access->get_string(record));
           break;
         default:
-          PutString(&object, field.name, field.access->get_string(record));
+          PutString(json, field.name, field.access->get_string(record));
           break;
       }
     } else if (field.form == FieldForm::kRecord) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.has_vendor_firmware_versions()) {
-        object[field.name] =
-            WriteRecord(info.vendor_firmware_versions(),
-                        RecordKind::kFirmwareVersionList, form);
+        json->Key(field.name);
+        WriteRecord(info.vendor_firmware_versions(),
+                    RecordKind::kFirmwareVersionList, form, json);
       }
     } else if (field.form == FieldForm::kRecordArray) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.config_files_size() == 0) continue;
-      ordered_json files = ordered_json::array();
+      json->Key(field.name);
+      json->BeginArray();
       for (const ConfigFile& file : info.config_files()) {
-        files.push_back(WriteRecord(file, RecordKind::kConfigFile, form));
+        WriteRecord(file, RecordKind::kConfigFile, form, json);
       }
-      object[field.name] = std::move(files);
+      json->EndArray();
     } else {
       // All versions as text, or all in base64 when one is not UTF-8.
       const auto& list = static_cast<const FirmwareVersionList&>(record);
@@ -495,32 +545,21 @@ ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
       for (const std::string& version : list.versions()) {
         all_utf8 = all_utf8 && IsUtf8(version);
       }
-      ordered_json array = ordered_json::array();
+      json->Key(all_utf8 ? std::string(field.name)
+                         : std::string(field.name) + kBase64Suffix);
+      json->BeginArray();
       for (const std::string& version : list.versions()) {
-        array.push_back(all_utf8 ? version : Base64Encode(version));
+        json->String(all_utf8 ? version : Base64Encode(version));
       }
-      object[all_utf8 ? std::string(field.name)
-                      : std::string(field.name) + kBase64Suffix] =
-          std::move(array);
+      json->EndArray();
     }
   }
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      PutUnknownFields(
-          &object,
-          static_cast<const FirmwareConfigInfo&>(record).unknown_fields());
-      break;
-    case RecordKind::kFirmwareVersionList:
-      PutUnknownFields(
-          &object,
-          static_cast<const FirmwareVersionList&>(record).unknown_fields());
-      break;
-    case RecordKind::kConfigFile:
-      PutUnknownFields(&object,
-                       static_cast<const ConfigFile&>(record).unknown_fields());
-      break;
+  if (const std::string& unknown = RecordOf(kind).unknown_fields(record);
+      !unknown.empty()) {
+    json->Key(kUnknownFieldsKey);
+    json->String(Base64Encode(unknown));
   }
-  return object;
+  json->EndObject();
 }
 
 // Parses `text`; a number too large for a double is read as kHugeNumber.
@@ -574,15 +613,18 @@ void ReadManifest(const std::string& text, const std::string& display,
   ManifestReader(display, root, content_files).Read(document, info);
 }
 
-ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
-  return WriteRecord(info, RecordKind::kFirmwareConfigInfo, form);
+void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
+                   const TextSink& out) {
+  JsonWriter json(out);
+  WriteRecord(info, RecordKind::kFirmwareConfigInfo, form, &json);
+  json.End();
 }
 
-std::string ManifestText(const ordered_json& manifest) {
-  // A name that is not UTF-8 is base64 already, so dump() cannot throw on
-  // it; replace keeps any other surprise printable rather than fatal.
-  return manifest.dump(2, ' ', false, ordered_json::error_handler_t::replace) +
-         "\n";
+std::string ManifestText(const FirmwareConfigInfo& info, ContentForm form) {
+  std::string text;
+  WriteManifest(info, form,
+                [&](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 }  // namespace fwconfig

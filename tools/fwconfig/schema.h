@@ -67,6 +67,20 @@ struct FieldDef {
   const EnumDef* enum_def;    // kEnum
 };
 
+// A record type: where it sits in a blob, and its unknown-field bytes.
+struct RecordDef {
+  RecordKind kind;
+  int depth;  // records around it in a blob: 0 for the top level
+  const std::string& (*unknown_fields)(const MessageLite& record);
+  std::string* (*mutable_unknown_fields)(MessageLite* record);
+  // Adds a record of this kind to `info` (the top level is `info` itself).
+  MessageLite* (*add_to)(FirmwareConfigInfo* info);
+  // The first record of this kind in `info`, or null when it has none.
+  const MessageLite* (*first_in)(const FirmwareConfigInfo& info);
+};
+
+const RecordDef& RecordOf(RecordKind kind);
+
 // True for a field that FieldAccess reads and writes.
 inline bool IsSingular(const FieldDef& field) {
   return field.access != nullptr;

@@ -438,7 +438,7 @@ group_unpack() {
   hostile "empty component" '"name": "a//b"' 'name "a//b" contains an empty component'
   hostile "trailing slash" '"name": "dir/"' "name \"dir/\" ends with '/'"
   hostile "NUL" '"name": "a\u0000b"' 'name "a\x00b" contains a NUL byte'
-  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character'
+  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character (U+000A)'
   hostile "not UTF-8" '"nameBase64": "/w=="' 'name "\xff" is not valid UTF-8'
   hostile "no name" '"name": null' 'has no name'
   hostile "twice" '"name": "ok.txt"' 'name "ok.txt" is also used by configFiles[0]'
@@ -986,7 +986,7 @@ EOF
   out_has "diff: binary content" 'configFiles "wifi/cal.bin": changed, content, 4 bytes -> 4 bytes, binary, first difference at offset 2'
   out_has "diff: file added" 'configFiles "new.txt": added, 1 byte'
   out_has "diff: file removed" 'configFiles "old.txt": removed, 1 byte'
-  out_has "diff: order" "configFiles: reordered, the same names in another order"
+  out_has "diff: order" "configFiles: reordered, the names both hold in another order"
   out_has "diff: unknown fields" "unknownFieldsBase64: added, field 15, varint: 05 (= 5)"
   out_has "diff: a file's unknown fields" 'configFiles "bare".unknownFieldsBase64: added, field 3, varint: 05 (= 5)'
   out_lacks "diff: an unchanged file" '"a\nb"'
@@ -1034,10 +1034,7 @@ EOF
   err_has "clash: pack warns" "m/clash.json: configFiles[1]: warning: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case"
   expect "clash: check" 0 check clash.bin
   out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
-  local nfd nfc
-  nfd=$'cafe\xcc\x81'
-  nfc=$'caf\xc3\xa9'
-  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"$nfd\" and configFiles[2]'s \"$nfc\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
+  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"cafe\\u0301\" and configFiles[2]'s \"caf\\u00e9\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
   out_has "clash: long path" "clash.bin: configFiles[4]: name is 5201 bytes long, more than the 4096 of a path on most systems"
   expect "clash: check --strict" 1 check --strict clash.bin
   # The long name unpacks, and packs again.
