@@ -224,7 +224,12 @@ std::string CanonicalFormProblem(const std::string& blob) {
     return "the protobuf runtime does not parse it: " +
            DescribeParseFailure(blob);
   }
-  const std::string repacked = info.SerializeAsString();
+  return CanonicalFormProblem(info, blob);
+}
+
+std::string CanonicalFormProblem(const FirmwareConfigInfo& parsed,
+                                 const std::string& blob) {
+  const std::string repacked = parsed.SerializeAsString();
   if (repacked == blob) return "";
   size_t first = 0;
   while (first < repacked.size() && first < blob.size() &&
@@ -297,7 +302,8 @@ void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
   rules.manifest_name = "manifest.json";
   FindUnpackNameProblems(info, rules, finding);
   FindPortabilityWarnings(info, finding);
-  if (std::string problem = CanonicalFormProblem(blob); !problem.empty()) {
+  if (std::string problem = CanonicalFormProblem(info, blob);
+      !problem.empty()) {
     report(problem);
   }
 }

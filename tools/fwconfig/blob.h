@@ -41,6 +41,10 @@ std::string DescribeParseFailure(const std::string& blob);
 // `pack` applies to what it writes and `check` reports.
 std::string CanonicalFormProblem(const std::string& blob);
 
+// The same for a blob already parsed into `parsed`, without a second parse.
+std::string CanonicalFormProblem(const FirmwareConfigInfo& parsed,
+                                 const std::string& blob);
+
 // Why `bytes` cannot be the unknown-field bytes of a record of `kind` (in
 // the place such a record has in a blob: the top level, the version list, a
 // config file), or the empty string when the library parses them back to

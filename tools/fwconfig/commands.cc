@@ -37,8 +37,9 @@ void Warn(const std::string& message) {
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
-void WarnIfNotCanonical(const std::string& blob, const std::string& display) {
-  if (!CanonicalFormProblem(blob).empty()) {
+void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
+                        const std::string& display) {
+  if (!CanonicalFormProblem(info, blob).empty()) {
     Warn(display +
          ": warning: not in canonical form; packing its manifest gives other "
          "bytes with the same content");
@@ -248,7 +249,7 @@ int Show(const ShowOptions& options) {
     WriteManifest(info, ContentForm::kInline,
                   [&](std::string_view piece) { out << piece; });
     out.Flush();
-    WarnIfNotCanonical(blob, display);
+    WarnIfNotCanonical(info, blob, display);
   } else {
     ShowText(info, blob, display, options.full);
   }
@@ -401,7 +402,7 @@ int Unpack(const UnpackOptions& options) {
     throw Error(display + ": " + e.what());
   }
   if (options.verbose) WriteStdout(written);
-  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display);
+  if (!manifest_name.empty()) WarnIfNotCanonical(info, blob, display);
   return kExitOk;
 }
 
