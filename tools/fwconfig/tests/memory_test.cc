@@ -1,0 +1,173 @@
+// memory_test.cc: the peak resident size of each command on the blob
+// shapes that cost the most memory per byte, measured from outside the
+// command. Every command stays within kBytesPerBlobByte bytes per byte of
+// the blobs it reads plus kFixedBytes, as fwconfig --help states.
+//
+// Usage: fwconfig_memory_test FWCONFIG [gtest flags]
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "schema.h"
+
+extern char** environ;
+
+namespace fwconfig {
+namespace {
+
+constexpr size_t kBytesPerBlobByte = 48;
+constexpr size_t kFixedBytes = size_t{64} << 20;
+
+const char* g_fwconfig = nullptr;
+
+struct ToolRun {
+  int status = -1;      // the exit status, or -1 when killed
+  size_t peak_bytes = 0;  // ru_maxrss
+};
+
+// Runs fwconfig with `args`, its output to /dev/null.
+ToolRun RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(g_fwconfig));
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  pid_t pid = 0;
+  ToolRun run;
+  const int error =
+      posix_spawn(&pid, g_fwconfig, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.peak_bytes = static_cast<size_t>(usage.ru_maxrss) * 1024;
+  return run;
+}
+
+size_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+void WriteBlob(const FirmwareConfigInfo& info, const std::string& path) {
+  std::ofstream(path, std::ios::binary) << info.SerializeAsString();
+}
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/fwconfig-memory-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    // 4 M config files without name or content: two bytes a record, the
+    // most records a byte can buy.
+    FirmwareConfigInfo empty;
+    for (int i = 0; i < 4'000'000; ++i) empty.add_config_files();
+    WriteBlob(empty, Path("empty.bin"));
+    empty.add_config_files()->set_name("one more");
+    WriteBlob(empty, Path("empty2.bin"));
+    // 1 M config files with short distinct names: the clash tables' worst.
+    FirmwareConfigInfo named;
+    constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < 1'000'000; ++i) {
+      std::string name;
+      for (int n = i; name.empty() || n > 0; n /= 36) name += kAlphabet[n % 36];
+      named.add_config_files()->set_name(name);
+    }
+    WriteBlob(named, Path("named.bin"));
+    // The same names in another order: every file is matched, all moved.
+    FirmwareConfigInfo reversed;
+    for (int i = named.config_files_size() - 1; i >= 0; --i) {
+      *reversed.add_config_files() = named.config_files(i);
+    }
+    WriteBlob(reversed, Path("reversed.bin"));
+  }
+
+  static void TearDownTestSuite() {
+    const std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  static std::string Path(const std::string& name) { return dir_ + "/" + name; }
+
+  // Runs the command and holds its peak to the bound for `blobs`.
+  static void ExpectBounded(const std::vector<std::string>& args,
+                            const std::vector<std::string>& blobs,
+                            int expected_status) {
+    std::string line;
+    for (const std::string& arg : args) line += " " + arg;
+    SCOPED_TRACE("fwconfig" + line);
+    size_t bytes = 0;
+    for (const std::string& blob : blobs) bytes += FileSize(Path(blob));
+    ASSERT_GT(bytes, 0u);
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, expected_status);
+    EXPECT_LE(run.peak_bytes, kBytesPerBlobByte * bytes + kFixedBytes)
+        << (run.peak_bytes >> 20) << " MiB for " << (bytes >> 20)
+        << " MiB of blobs";
+  }
+
+  static std::string dir_;
+};
+
+std::string MemoryTest::dir_;
+
+TEST_F(MemoryTest, EveryCommandOnEmptyConfigFiles) {
+  const std::string blob = Path("empty.bin");
+  ExpectBounded({"check", blob}, {"empty.bin"}, 0);
+  ExpectBounded({"show", blob}, {"empty.bin"}, 0);
+  ExpectBounded({"show", "--json", blob}, {"empty.bin"}, 0);
+  ExpectBounded({"list", "-l", blob}, {"empty.bin"}, 0);
+  ExpectBounded({"diff", blob, Path("empty2.bin")},
+                {"empty.bin", "empty2.bin"}, 1);
+  ExpectBounded({"diff", "--json", Path("empty2.bin"), blob},
+                {"empty.bin", "empty2.bin"}, 1);
+  // Refused, as no entry has a name: the judgement of every name is what
+  // costs.
+  ExpectBounded({"unpack", blob, "-d", Path("empty.dir")}, {"empty.bin"}, 1);
+}
+
+TEST_F(MemoryTest, EveryCommandOnNamedConfigFiles) {
+  const std::string blob = Path("named.bin");
+  ExpectBounded({"check", blob}, {"named.bin"}, 0);
+  ExpectBounded({"show", blob}, {"named.bin"}, 0);
+  ExpectBounded({"show", "--json", blob}, {"named.bin"}, 0);
+  ExpectBounded({"list", "-l", blob}, {"named.bin"}, 0);
+  ExpectBounded({"diff", blob, Path("reversed.bin")},
+                {"named.bin", "reversed.bin"}, 1);
+  // Without contents only the manifest is written, naming every file.
+  ExpectBounded({"unpack", blob, "-d", Path("named.dir")}, {"named.bin"}, 0);
+}
+
+}  // namespace
+}  // namespace fwconfig
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FWCONFIG [gtest flags]\n", argv[0]);
+    return 2;
+  }
+  fwconfig::g_fwconfig = argv[1];
+  return RUN_ALL_TESTS();
+}
