@@ -387,6 +387,7 @@ int Unpack(const UnpackOptions& options) {
     throw Error(display + ": " + e.what());
   }
   std::string written;
+  std::vector<std::string> left;  // old files that could not be removed
   for (const int i : selected) {
     const ConfigFile& file = info.config_files(i);
     in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
@@ -397,10 +398,11 @@ int Unpack(const UnpackOptions& options) {
       tree.Stage(manifest_name, ManifestText(info, ContentForm::kFiles));
       written += Printable(manifest_name) + "\n";
     }
-    tree.Commit();
+    left = tree.Commit();
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
   }
+  for (const std::string& line : left) Warn(display + ": warning: " + line);
   if (options.verbose) WriteStdout(written);
   if (!manifest_name.empty()) WarnIfNotCanonical(info, blob, display);
   return kExitOk;

@@ -738,7 +738,7 @@ void UnpackTree::Stage(const std::string& relative, std::string_view data) {
   staged_.emplace_back(relative, std::move(file));
 }
 
-void UnpackTree::Commit() {
+std::vector<std::string> UnpackTree::Commit() {
   const SignalHold hold;
   // A new DIR is built under a temporary name beside it.
   std::unique_ptr<TemporaryName> building;
@@ -814,14 +814,37 @@ void UnpackTree::Commit() {
     if (base.get() >= 0) Rollback(base.get(), actions);
     throw;
   }
-  // Done: the old files that were replaced go.
+  // Committed: from here on nothing fails the run. The old files that were
+  // replaced go; one that cannot be reached or removed (another process
+  // may have moved its directory) is named instead.
+  std::vector<std::string> left;
   for (const Action& action : actions) {
     if (action.kind != Action::kMovedAside) continue;
     std::string leaf;
-    const Fd parent(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
-                                    display, action.relative, nullptr, &leaf));
-    if (parent.get() >= 0) unlinkat(parent.get(), action.aside.c_str(), 0);
+    std::string reason;
+    try {
+      const Fd parent(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
+                                      display, action.relative, nullptr,
+                                      &leaf));
+      if (parent.get() < 0) {
+        reason = "its directory is gone";
+      } else if (unlinkat(parent.get(), action.aside.c_str(), 0) != 0 &&
+                 errno != ENOENT) {
+        reason = ErrnoText(errno);
+      }
+    } catch (const Error& e) {
+      reason = e.what();
+    }
+    if (reason.empty()) continue;
+    const size_t slash = action.relative.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "" : action.relative.substr(0, slash + 1);
+    left.push_back(Printable(root_ + "/" + dir + action.aside) +
+                   ": the replaced old file of " +
+                   Printable(root_ + "/" + action.relative) +
+                   " could not be removed: " + reason);
   }
+  return left;
 }
 
 void UnpackTree::Rollback(int base, const std::vector<Action>& actions) const {

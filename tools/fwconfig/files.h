@@ -160,8 +160,12 @@ class UnpackTree {
   // Writes the content of `relative`, still without a name.
   void Stage(const std::string& relative, std::string_view data);
 
-  // Names every staged file, creating the directories on the way.
-  void Commit();
+  // Names every staged file, creating the directories on the way. Throws
+  // Error, with DIR as it was, when that fails. Once every file has its
+  // name the run has succeeded: the old files that --force replaced are
+  // then removed where they can be, and each one that could not is
+  // returned as a line naming it.
+  std::vector<std::string> Commit();
 
   const std::string& root() const { return root_; }
 
