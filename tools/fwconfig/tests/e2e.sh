@@ -3,8 +3,8 @@
 #
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
-# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree or
-# everyday. FWCONFIG is the built tool,
+# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree,
+# everyday or plaintext. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -1056,8 +1056,86 @@ EOF
   done
 }
 
+# ------------------------------------------- text that is not plain text --
+# Controls (C0, DEL, C1), format characters and line and paragraph
+# separators in names and values: escaped wherever they are printed,
+# refused or reported wherever a name becomes a file.
+group_plaintext() {
+  mkdir -p m
+  # U+009B (CSI), U+202E (right-to-left override), U+2066/U+2069 (an
+  # isolate), U+200B (zero width), U+FEFF (BOM), U+2028 (line separator).
+  printf '%s' '{"configName": "eu\u2066x\u2069", "configFiles": [
+    {"name": "a\u009b31m", "content": "c1"},
+    {"name": "report\u202etxt.exe", "content": "rlo"},
+    {"name": "zero\u200bwidth", "content": "zw"},
+    {"name": "\ufeffbom", "content": "bom"},
+    {"name": "line\u2028sep", "content": "ls"},
+    {"name": "del\u007f", "content": "del\u202e\n"}]}' >m/np.json
+  expect "pack" 0 pack m/np.json -o np.bin
+  err_has "pack warns: C1" 'm/np.json: configFiles[0]: warning: name "a\u009b31m" contains a control character (U+009B)'
+  err_has "pack warns: bidi" 'm/np.json: configFiles[1]: warning: name "report\u202etxt.exe" contains U+202E'
+  err_has "pack warns: DEL" 'm/np.json: configFiles[5]: warning: name "del\x7f" contains a control character (U+007F)'
+
+  # No raw character of these reaches standard output.
+  local raw
+  raw=$'\xc2\x9b|\xe2\x80\xae|\xe2\x81\xa6|\xe2\x81\xa9|\xe2\x80\x8b|\xef\xbb\xbf|\xe2\x80\xa8|\x7f'
+  local command
+  for command in "list np.bin" "list -l np.bin" "show np.bin" "show --full np.bin" "show --json np.bin" "check np.bin" "diff np.bin clean.bin" "diff --json np.bin clean.bin"; do
+    printf '{"configFiles": [{"name": "x", "content": "y"}]}' >m/clean.json
+    expect "clean: pack" 0 pack m/clean.json -o clean.bin --force
+    # shellcheck disable=SC2086 # the words of the command line
+    run $command
+    if grep -qaE "$raw" out err; then fail "$command: prints a raw control or format character"; else pass; fi
+  done
+  expect "list" 0 list np.bin
+  out_has "list: C1" '"a\u009b31m"'
+  out_has "list: bidi" '"report\u202etxt.exe"'
+  out_has "list: BOM" '"\ufeffbom"'
+  expect "show" 0 show np.bin
+  out_has "show: value" 'configName: "eu\u2066x\u2069"'
+  expect "diff" 1 diff np.bin clean.bin
+  out_has "diff: name" 'configFiles "line\u2028sep": removed'
+
+  # show --json escapes as \uXXXX: still JSON, and it packs to the same bytes.
+  expect "show --json" 0 show --json np.bin
+  out_has "show --json: C1" '"name": "a\u009b31m"'
+  out_has "show --json: DEL" '"name": "del\u007f"'
+  cp out np.json
+  expect "show --json: pack" 0 pack np.json -o np2.bin
+  same "show --json: same bytes" np.bin np2.bin
+
+  # check reports each name; --strict fails.
+  expect "check" 0 check np.bin
+  out_has "check: C1" 'np.bin: configFiles[0]: name "a\u009b31m" contains a control character (U+009B)'
+  out_has "check: zero width" 'np.bin: configFiles[2]: name "zero\u200bwidth" contains U+200B'
+  out_has "check: line separator" 'np.bin: configFiles[4]: name "line\u2028sep" contains U+2028'
+  expect "check --strict" 1 check --strict np.bin
+
+  # unpack refuses controls, with or without --force, writing nothing.
+  expect "unpack" 1 unpack np.bin -d np.dir
+  err_is "unpack" 'np.bin: configFiles[0]: cannot unpack: name "a\u009b31m" contains a control character (U+009B) (and 5 more problems)'
+  absent "unpack: nothing written" np.dir
+  expect "unpack --force: controls" 1 unpack np.bin -d np.dir --force
+  err_has "unpack --force: still refuses C1" 'name "a\u009b31m" contains a control character (U+009B) (and 1 more problem)'
+  absent "unpack --force: nothing written" np.dir
+  # Format characters alone are refused unless --force.
+  expect "format names" 0 unpack np.bin "report"$'\xe2\x80\xae'"txt.exe" $'\xef\xbb\xbf'"bom" -d fmt.dir --force
+  if [[ -f fmt.dir/report$'\xe2\x80\xae'txt.exe && -f fmt.dir/$'\xef\xbb\xbf'bom ]]; then pass; else fail "format names: not written with --force"; fi
+  expect "format names without --force" 1 unpack np.bin "zero"$'\xe2\x80\x8b'"width" -d fmt2.dir
+  err_has "format names without --force" 'configFiles[2]: cannot unpack: name "zero\u200bwidth" contains U+200B'
+  absent "format names without --force: nothing written" fmt2.dir
+
+  # A NUL in a path from the manifest is refused, naming the field.
+  printf 'ok' >m/ok.txt
+  printf 'other' >"m/ok.txt.other"
+  printf '%s' '{"configFiles": [{"name": "x", "contentFile": "ok.txt\u0000.other"}]}' >m/nul.json
+  expect "NUL in contentFile" 1 pack m/nul.json -o nul.bin
+  err_is "NUL in contentFile" 'm/nul.json: configFiles[0].contentFile: "ok.txt\x00.other" contains a NUL byte, which no file name can hold'
+  absent "NUL in contentFile: nothing written" nul.bin
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday | plaintext) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2
