@@ -402,7 +402,12 @@ int Unpack(const UnpackOptions& options) {
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
   }
-  for (const std::string& line : left) Warn(display + ": warning: " + line);
+  for (const std::string& line : left) {
+    std::string message = display;
+    message += ": warning: ";
+    message += line;
+    Warn(message);
+  }
   if (options.verbose) WriteStdout(written);
   if (!manifest_name.empty()) WarnIfNotCanonical(info, blob, display);
   return kExitOk;
@@ -429,7 +434,9 @@ int Check(const CheckOptions& options) {
     }
     if (const std::string problem = ParseProblem(blob, &info);
         !problem.empty()) {
-      WriteStdout(display + ": " + problem + "\n");
+      StdoutStream report;
+      report << display << ": " << problem << '\n';
+      report.Flush();
       status = kExitFailure;
       continue;
     }

@@ -839,10 +839,12 @@ std::vector<std::string> UnpackTree::Commit() {
     const size_t slash = action.relative.rfind('/');
     const std::string dir =
         slash == std::string::npos ? "" : action.relative.substr(0, slash + 1);
-    left.push_back(Printable(root_ + "/" + dir + action.aside) +
-                   ": the replaced old file of " +
-                   Printable(root_ + "/" + action.relative) +
-                   " could not be removed: " + reason);
+    std::string line = Printable(root_ + "/" + dir + action.aside);
+    line += ": the replaced old file of ";
+    line += Printable(root_ + "/" + action.relative);
+    line += " could not be removed: ";
+    line += reason;
+    left.push_back(std::move(line));
   }
   return left;
 }

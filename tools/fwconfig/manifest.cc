@@ -93,6 +93,11 @@ std::string Element(const std::string& path, size_t index) {
 // silently by keeping one of the values. Linear in the size of the text.
 class DocumentBuilder final : public json::json_sax_t {
  public:
+  // User-provided, so not implicitly noexcept: the JSON library does not
+  // promise that making its empty document cannot throw.
+  DocumentBuilder() {}
+  DocumentBuilder(const DocumentBuilder&) = delete;
+  DocumentBuilder& operator=(const DocumentBuilder&) = delete;
   bool null() override { return Put(json(nullptr)); }
   bool boolean(bool value) override { return Put(json(value)); }
   bool number_integer(number_integer_t value) override {
@@ -399,7 +404,7 @@ class ManifestReader {
   // the library decides (UnknownFieldsProblem).
   std::string UnknownFields(const json& value, const std::string& path,
                             RecordKind kind) {
-    const std::string bytes = String(value, path, Form::kBase64);
+    std::string bytes = String(value, path, Form::kBase64);
     if (const std::string problem = UnknownFieldsProblem(kind, bytes);
         !problem.empty()) {
       Fail(path, problem);

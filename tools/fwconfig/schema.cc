@@ -42,7 +42,7 @@ constexpr FieldAccess StringField() {
       [](const MessageLite& m) -> const std::string& {
         return (static_cast<const R&>(m).*kGet)();
       },
-      [](MessageLite* m, std::string v) {
+      [](MessageLite* m, std::string&& v) {
         *(static_cast<R*>(m)->*kMutable)() = std::move(v);
       },
   };

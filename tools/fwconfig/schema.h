@@ -53,7 +53,7 @@ struct FieldAccess {
   int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
   void (*set_int)(MessageLite* record, int value);
   const std::string& (*get_string)(const MessageLite& record);  // strings
-  void (*set_string)(MessageLite* record, std::string value);
+  void (*set_string)(MessageLite* record, std::string&& value);
 };
 
 struct FieldDef {

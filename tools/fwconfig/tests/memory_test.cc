@@ -22,8 +22,6 @@
 
 #include "schema.h"
 
-extern char** environ;
-
 namespace fwconfig {
 namespace {
 

@@ -79,20 +79,18 @@ TEST(UnpackNameProblemsTest, ClashesNameTheEntries) {
   info.add_config_files()->set_name("d/x/z");          // 8: d/x is a file
   NameRules rules;
   rules.manifest_name = "manifest.json";
-  EXPECT_EQ(Problems(info, rules), (std::vector<std::string>{
-                       "configFiles[1]: name \"a\" is also used by "
-                       "configFiles[0]",
-                       "configFiles[2]: name \"a/b\" needs directory \"a\", "
-                       "which is a file of configFiles[0]",
-                       "configFiles[4]: name \"d\" is a directory of "
-                       "configFiles[3]",
-                       "configFiles[5]: has no name",
-                       "configFiles[6]: name \"manifest.json\" is also used "
-                       "by the manifest (choose another name with "
-                       "--manifest)",
-                       "configFiles[8]: name \"d/x/z\" needs directory "
-                       "\"d/x\", which is a file of configFiles[3]",
-                   }));
+  std::string lines;
+  for (const std::string& line : Problems(info, rules)) lines += line + "\n";
+  EXPECT_EQ(lines,
+            "configFiles[1]: name \"a\" is also used by configFiles[0]\n"
+            "configFiles[2]: name \"a/b\" needs directory \"a\", which is a "
+            "file of configFiles[0]\n"
+            "configFiles[4]: name \"d\" is a directory of configFiles[3]\n"
+            "configFiles[5]: has no name\n"
+            "configFiles[6]: name \"manifest.json\" is also used by the "
+            "manifest (choose another name with --manifest)\n"
+            "configFiles[8]: name \"d/x/z\" needs directory \"d/x\", which "
+            "is a file of configFiles[3]\n");
   EXPECT_EQ(Problems(info, NameRules()).size(), 5u);
 }
 
