@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,8 +31,13 @@ constexpr size_t kMaxManifestBytes = size_t{3} << 30;
 constexpr char kMaxManifestText[] =
     "3 GiB, more than a manifest of the largest configuration needs";
 
+// One write a line: standard error is unbuffered, and a blob may earn
+// millions of warnings.
 void Warn(const std::string& message) {
-  std::cerr << "fwconfig: " << message << '\n';
+  std::string line = "fwconfig: ";
+  line += message;
+  line += '\n';
+  std::cerr << line;
 }
 
 // The canonical encoding is what pack writes; a blob in another form (fields
@@ -191,16 +197,19 @@ int Pack(const PackOptions& options) {
   }
   CheckOutputFree(options.output, options.force);
   const std::string display = DisplayInput(options.manifest);
-  const std::string text =
-      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText);
   // Content files are named from the manifest's directory, the current one
   // for standard input, and may not leave it unless --root widens it.
   const std::string start =
       options.manifest == "-" ? "." : Directory(options.manifest);
   const ContentRoot root(options.root.empty() ? start : options.root, start);
-  FirmwareConfigInfo info;
+  // The text, the record and the blob are each let go once the next one
+  // is made, so that no more than two of them are held at a time.
+  auto record = std::make_unique<FirmwareConfigInfo>();
+  FirmwareConfigInfo& info = *record;
   std::vector<FileId> inputs;
-  ReadManifest(text, display, root, &info, &inputs);
+  ReadManifest(
+      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
+      display, root, &info, &inputs);
   FileId output;
   if (options.output != "-" &&
       IdentifyPath(options.output, /*follow=*/false, &output)) {
@@ -229,6 +238,7 @@ int Pack(const PackOptions& options) {
     throw Error(display +
                 ": the configuration is too large to encode (2 GiB at most)");
   }
+  record.reset();
   // What is written is what a reader gets back: the same check as `check`.
   if (const std::string problem = CanonicalFormProblem(blob);
       !problem.empty()) {

@@ -2,9 +2,11 @@
 
 #include "manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -84,18 +86,27 @@ std::string Member(const std::string& path, const std::string& key) {
   return path.empty() ? shown : path + "." + shown;
 }
 
-std::string Element(const std::string& path, size_t index) {
+std::string ElementPath(const std::string& path, size_t index) {
   return path + "[" + std::to_string(index) + "]";
 }
 
 // Builds the document from the JSON library's events and finds the first
 // key given twice in one object, which the library would otherwise resolve
 // silently by keeping one of the values. Linear in the size of the text.
+//
+// Each element of the top-level array under one of `streamed_keys` is
+// handed to `element` as soon as it is complete and then dropped, so that
+// the document never holds more than one of them: a manifest of millions
+// of config files costs the records, not a tree of JSON values as well.
 class DocumentBuilder final : public json::json_sax_t {
  public:
-  // User-provided, so not implicitly noexcept: the JSON library does not
-  // promise that making its empty document cannot throw.
-  DocumentBuilder() {}
+  // Called with an element, its index and the array's key.
+  using Element = std::function<void(const json& value, size_t index,
+                                     const std::string& key)>;
+
+  DocumentBuilder(std::vector<std::string> streamed_keys, Element element)
+      : streamed_keys_(std::move(streamed_keys)),
+        element_(std::move(element)) {}
   DocumentBuilder(const DocumentBuilder&) = delete;
   DocumentBuilder& operator=(const DocumentBuilder&) = delete;
   bool null() override { return Put(json(nullptr)); }
@@ -126,7 +137,14 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool end_object() override { return Close(); }
   bool start_array(std::size_t) override {
-    return Open(json::array(), /*array=*/true);
+    // An array directly in the top-level object, under a streamed key.
+    const bool streamed =
+        frames_.size() == 1 && !frames_[0].array &&
+        std::find(streamed_keys_.begin(), streamed_keys_.end(),
+                  frames_[0].key) != streamed_keys_.end();
+    const bool opened = Open(json::array(), /*array=*/true);
+    frames_.back().streamed = streamed;
+    return opened;
   }
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string& token,
@@ -152,7 +170,9 @@ class DocumentBuilder final : public json::json_sax_t {
   struct Frame {
     json* value;
     bool array;
-    std::string key;  // of the member being read, in an object
+    std::string key;     // of the member being read, in an object
+    size_t count = 0;    // elements begun so far, in an array
+    bool streamed = false;  // elements go to element_
   };
 
   // Where the next value goes. Pointers to open containers stay valid:
@@ -164,6 +184,7 @@ class DocumentBuilder final : public json::json_sax_t {
     }
     Frame& top = frames_.back();
     if (top.array) {
+      ++top.count;
       top.value->push_back(std::move(value));
       return &top.value->back();
     }
@@ -173,6 +194,7 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool Put(json value) {
     Slot(std::move(value));
+    HandOver();
     return true;
   }
   bool Open(json container, bool array) {
@@ -182,7 +204,15 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool Close() {
     frames_.pop_back();
+    HandOver();
     return true;
+  }
+  // A complete element of a streamed array goes to element_ and leaves.
+  void HandOver() {
+    if (frames_.empty() || !frames_.back().streamed) return;
+    Frame& top = frames_.back();
+    element_(top.value->back(), top.count - 1, frames_[0].key);
+    top.value->erase(top.value->size() - 1);
   }
 
   // The path of the value being read in the first `depth` frames.
@@ -196,11 +226,13 @@ class DocumentBuilder final : public json::json_sax_t {
       }
       // An open container is already in its array; a scalar is not yet.
       const bool child_open = i + 1 < frames_.size();
-      path = Element(path, frame.value->size() - (child_open ? 1 : 0));
+      path = ElementPath(path, frame.count - (child_open ? 1 : 0));
     }
     return path;
   }
 
+  std::vector<std::string> streamed_keys_;
+  Element element_;
   json root_;
   std::vector<Frame> frames_;
   std::string duplicate_;
@@ -220,6 +252,24 @@ class ManifestReader {
   void Read(const json& document, FirmwareConfigInfo* info) {
     if (!document.is_object()) Fail("", "expected a JSON object");
     ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
+  }
+
+  // The keys of the config file list, whose elements arrive one by one.
+  static std::vector<std::string> ConfigFilesKeys() {
+    for (const Key& key : KeysOf(RecordKind::kFirmwareConfigInfo)) {
+      if (key.field != nullptr &&
+          key.field->form == FieldForm::kRecordArray) {
+        return {key.name, key.original};
+      }
+    }
+    return {};
+  }
+
+  // One element of the config file list under `key`, added to `info`.
+  void ReadConfigFile(const json& value, size_t index, const std::string& key,
+                      FirmwareConfigInfo* info) {
+    ReadRecord(value, ElementPath(Member("", key), index),
+               RecordKind::kConfigFile, info->add_config_files());
   }
 
  private:
@@ -283,7 +333,7 @@ class ManifestReader {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* info = static_cast<FirmwareConfigInfo*>(record);
             for (size_t i = 0; i < value.size(); ++i) {
-              ReadRecord(value[i], Element(member, i), RecordKind::kConfigFile,
+              ReadRecord(value[i], ElementPath(member, i), RecordKind::kConfigFile,
                          info->add_config_files());
             }
           } else {
@@ -291,7 +341,7 @@ class ManifestReader {
             auto* list = static_cast<FirmwareVersionList*>(record);
             for (size_t i = 0; i < value.size(); ++i) {
               list->add_versions(
-                  String(value[i], Element(member, i), key.form));
+                  String(value[i], ElementPath(member, i), key.form));
             }
           }
         });
@@ -567,17 +617,39 @@ void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
   json->EndObject();
 }
 
-// Parses `text`; a number too large for a double is read as kHugeNumber.
-json ParseDocument(const std::string& text, const std::string& display) {
+// Parses `text` into *info; a number too large for a double is read as
+// kHugeNumber. Config files are read as their elements arrive; the first
+// error among them waits until the text has parsed, so that a syntax error
+// or a repeated key is still what is reported first, as it is for the
+// rest of the document.
+void ParseManifest(const std::string& text, const std::string& display,
+                   const ContentRoot& root, FirmwareConfigInfo* info,
+                   std::vector<FileId>* content_files) {
+  const size_t first_file = content_files->size();
   std::string patched;
   const std::string* input = &text;
   for (int attempt = 0;; ++attempt) {
-    DocumentBuilder builder;
+    info->Clear();
+    content_files->resize(first_file);
+    ManifestReader reader(display, root, content_files);
+    std::string element_error;
+    DocumentBuilder builder(
+        ManifestReader::ConfigFilesKeys(),
+        [&](const json& value, size_t index, const std::string& key) {
+          if (!element_error.empty()) return;
+          try {
+            reader.ReadConfigFile(value, index, key, info);
+          } catch (const Error& e) {
+            element_error = e.what();
+          }
+        });
     if (json::sax_parse(*input, &builder)) {
       if (!builder.duplicate().empty()) {
         throw Error(display + ": " + builder.duplicate() + ": given twice");
       }
-      return std::move(builder.root());
+      if (!element_error.empty()) throw Error(element_error);
+      reader.Read(builder.root(), info);
+      return;
     }
     const size_t end = builder.error_position();
     const std::string& token = builder.error_token();
@@ -614,8 +686,7 @@ json ParseDocument(const std::string& text, const std::string& display) {
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,
                   std::vector<FileId>* content_files) {
-  const json document = ParseDocument(text, display);
-  ManifestReader(display, root, content_files).Read(document, info);
+  ParseManifest(text, display, root, info, content_files);
 }
 
 void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,

@@ -35,8 +35,9 @@ struct ToolRun {
   size_t peak_bytes = 0;  // ru_maxrss
 };
 
-// Runs fwconfig with `args`, its output to /dev/null.
-ToolRun RunTool(const std::vector<std::string>& args) {
+// Runs fwconfig with `args`, its output to `out` (/dev/null by default).
+ToolRun RunTool(const std::vector<std::string>& args,
+                const std::string& out = "/dev/null") {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(g_fwconfig));
   for (const std::string& arg : args) {
@@ -45,8 +46,8 @@ ToolRun RunTool(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
                                    O_WRONLY, 0);
   pid_t pid = 0;
@@ -143,6 +144,10 @@ TEST_F(MemoryTest, EveryCommandOnEmptyConfigFiles) {
   // Refused, as no entry has a name: the judgement of every name is what
   // costs.
   ExpectBounded({"unpack", blob, "-d", Path("empty.dir")}, {"empty.bin"}, 1);
+  // pack, held to the blob it writes: its manifest is 4 M "{}".
+  ASSERT_EQ(RunTool({"show", "--json", blob}, Path("empty.json")).status, 0);
+  ExpectBounded({"pack", Path("empty.json"), "-o", Path("empty.packed.bin")},
+                {"empty.bin"}, 0);
 }
 
 TEST_F(MemoryTest, EveryCommandOnNamedConfigFiles) {
