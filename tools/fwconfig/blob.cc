@@ -279,12 +279,13 @@ void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
   AddUnknownFields(RecordKind::kFirmwareConfigInfo, "", info.unknown_fields(),
                    report);
   if (info.has_vendor_firmware_versions()) {
-    AddUnknownFields(RecordKind::kFirmwareVersionList,
-                     std::string(FieldName(
-                         RecordKind::kFirmwareConfigInfo,
-                         FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)) +
-                         ": ",
-                     info.vendor_firmware_versions().unknown_fields(), report);
+    AddUnknownFields(
+        RecordKind::kFirmwareVersionList,
+        std::string(
+            FieldName(RecordKind::kFirmwareConfigInfo,
+                      FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)) +
+            ": ",
+        info.vendor_firmware_versions().unknown_fields(), report);
   }
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);

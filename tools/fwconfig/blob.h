@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "input.h"
 #include "schema.h"
 
 namespace fwconfig {

@@ -16,6 +16,7 @@
 #include "files.h"
 #include "manifest.h"
 #include "names.h"
+#include "posix.h"
 #include "text.h"
 
 namespace fwconfig {
@@ -50,12 +51,6 @@ void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
          ": warning: not in canonical form; packing its manifest gives other "
          "bytes with the same content");
   }
-}
-
-std::string Directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string Label(const FieldDef& field) {
@@ -200,16 +195,15 @@ int Pack(const PackOptions& options) {
   // Content files are named from the manifest's directory, the current one
   // for standard input, and may not leave it unless --root widens it.
   const std::string start =
-      options.manifest == "-" ? "." : Directory(options.manifest);
+      options.manifest == "-" ? "." : ParentDirectory(options.manifest);
   const ContentRoot root(options.root.empty() ? start : options.root, start);
   // The text, the record and the blob are each let go once the next one
   // is made, so that no more than two of them are held at a time.
   auto record = std::make_unique<FirmwareConfigInfo>();
   FirmwareConfigInfo& info = *record;
   std::vector<FileId> inputs;
-  ReadManifest(
-      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
-      display, root, &info, &inputs);
+  ReadManifest(ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
+               display, root, &info, &inputs);
   FileId output;
   if (options.output != "-" &&
       IdentifyPath(options.output, /*follow=*/false, &output)) {
@@ -375,8 +369,8 @@ int Unpack(const UnpackOptions& options) {
       more = " (and " + Plural(problems - 1, "more problem", "more problems") +
              ")";
     }
-    throw Error(display + ": " + first.path + ": cannot unpack: " +
-                first.reason + more);
+    throw Error(display + ": " + first.path +
+                ": cannot unpack: " + first.reason + more);
   }
 
   // Errors from here on name the blob, the entry and the file.

@@ -13,7 +13,8 @@
 #include "blob.h"
 #include "commands.h"
 #include "error.h"
-#include "files.h"
+#include "input.h"
+#include "output.h"
 #include "schema.h"
 #include "text.h"
 
@@ -257,7 +258,6 @@ class Differ {
                   b.unknown_fields());
   }
 
-
  private:
   void Add(std::string path, std::string change, std::string text,
            ordered_json json, std::string unified = "") {
@@ -467,9 +467,9 @@ class Differ {
     }
     if (!std::is_sorted(order.begin(), order.end())) {
       // "The same names" only when no file was added or removed.
-      const bool same_names = order.size() == matched.size() &&
-                              order.size() ==
-                                  static_cast<size_t>(b.config_files_size());
+      const bool same_names =
+          order.size() == matched.size() &&
+          order.size() == static_cast<size_t>(b.config_files_size());
       Add(path, "reordered",
           same_names ? "the same names in another order"
                      : "the names both hold in another order",
@@ -593,7 +593,8 @@ int DiffBlobs(const DiffOptions& options) {
   } else {
     Differ differ(a_display, b_display, [&](Difference&& difference) {
       out << difference.path << ": " << difference.change << ", "
-          << difference.text << "\n" << difference.unified;
+          << difference.text << "\n"
+          << difference.unified;
     });
     if (!same) differ.Compare(a, b);
   }

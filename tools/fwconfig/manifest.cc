@@ -170,8 +170,8 @@ class DocumentBuilder final : public json::json_sax_t {
   struct Frame {
     json* value;
     bool array;
-    std::string key;     // of the member being read, in an object
-    size_t count = 0;    // elements begun so far, in an array
+    std::string key;        // of the member being read, in an object
+    size_t count = 0;       // elements begun so far, in an array
     bool streamed = false;  // elements go to element_
   };
 
@@ -257,8 +257,7 @@ class ManifestReader {
   // The keys of the config file list, whose elements arrive one by one.
   static std::vector<std::string> ConfigFilesKeys() {
     for (const Key& key : KeysOf(RecordKind::kFirmwareConfigInfo)) {
-      if (key.field != nullptr &&
-          key.field->form == FieldForm::kRecordArray) {
+      if (key.field != nullptr && key.field->form == FieldForm::kRecordArray) {
         return {key.name, key.original};
       }
     }
@@ -333,8 +332,8 @@ class ManifestReader {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* info = static_cast<FirmwareConfigInfo*>(record);
             for (size_t i = 0; i < value.size(); ++i) {
-              ReadRecord(value[i], ElementPath(member, i), RecordKind::kConfigFile,
-                         info->add_config_files());
+              ReadRecord(value[i], ElementPath(member, i),
+                         RecordKind::kConfigFile, info->add_config_files());
             }
           } else {
             if (!value.is_array()) Fail(member, "expected an array");

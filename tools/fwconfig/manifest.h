@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files.h"
+#include "content_root.h"
 #include "schema.h"
 
 namespace fwconfig {

@@ -50,8 +50,7 @@ class HashIndex {
   std::optional<Entry> Find(std::string_view key, const KeyOf& key_of) const {
     if (slots_.empty()) return std::nullopt;
     const uint64_t hash = Hash(key);
-    for (size_t i = hash & mask(); slots_[i].hash != 0;
-         i = (i + 1) & mask()) {
+    for (size_t i = hash & mask(); slots_[i].hash != 0; i = (i + 1) & mask()) {
       if (slots_[i].hash == hash && key_of(slots_[i].entry) == key) {
         return slots_[i].entry;
       }
@@ -142,8 +141,9 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
   HashIndex files;
   HashIndex directories;
   const auto name_of = [&](int32_t owner) -> std::string_view {
-    return owner == kManifest ? std::string_view(rules.manifest_name)
-                              : std::string_view(info.config_files(owner).name());
+    return owner == kManifest
+               ? std::string_view(rules.manifest_name)
+               : std::string_view(info.config_files(owner).name());
   };
   const auto file_key = [&](HashIndex::Entry e) { return name_of(e.owner); };
   const auto directory_key = [&](HashIndex::Entry e) {

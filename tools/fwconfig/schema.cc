@@ -126,13 +126,13 @@ constexpr FieldDef kFields[] = {
 };
 
 template <typename R>
-constexpr auto kUnknownFieldsOf = [](const MessageLite& m) -> const std::string& {
+constexpr auto kUnknownFieldsOf =
+    [](const MessageLite& m) -> const std::string& {
   return static_cast<const R&>(m).unknown_fields();
 };
 template <typename R>
-constexpr auto kMutableUnknownFieldsOf = [](MessageLite* m) {
-  return static_cast<R*>(m)->mutable_unknown_fields();
-};
+constexpr auto kMutableUnknownFieldsOf =
+    [](MessageLite* m) { return static_cast<R*>(m)->mutable_unknown_fields(); };
 
 // In RecordKind order.
 constexpr RecordDef kRecords[] = {

@@ -89,8 +89,8 @@ void AppendJsonEscape(char32_t c, std::string* out) {
 
 CharClass ClassOf(char32_t c) {
   // The ASCII range decides most names without a table look-up.
-  if (c < 0x80) return c < 0x20 || c == 0x7f ? CharClass::kControl
-                                              : CharClass::kPlain;
+  if (c < 0x80)
+    return c < 0x20 || c == 0x7f ? CharClass::kControl : CharClass::kPlain;
   if (uc_is_general_category(c, UC_CATEGORY_Cc)) return CharClass::kControl;
   static const uc_general_category_t kFormat = uc_general_category_or(
       UC_CATEGORY_Cf, uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp));

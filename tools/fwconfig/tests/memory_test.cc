@@ -6,6 +6,7 @@
 // Usage: fwconfig_memory_test FWCONFIG [gtest flags]
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -18,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "schema.h"
 
 namespace fwconfig {
@@ -31,7 +30,7 @@ constexpr size_t kFixedBytes = size_t{64} << 20;
 const char* g_fwconfig = nullptr;
 
 struct ToolRun {
-  int status = -1;      // the exit status, or -1 when killed
+  int status = -1;        // the exit status, or -1 when killed
   size_t peak_bytes = 0;  // ru_maxrss
 };
 
@@ -137,8 +136,8 @@ TEST_F(MemoryTest, EveryCommandOnEmptyConfigFiles) {
   ExpectBounded({"show", blob}, {"empty.bin"}, 0);
   ExpectBounded({"show", "--json", blob}, {"empty.bin"}, 0);
   ExpectBounded({"list", "-l", blob}, {"empty.bin"}, 0);
-  ExpectBounded({"diff", blob, Path("empty2.bin")},
-                {"empty.bin", "empty2.bin"}, 1);
+  ExpectBounded({"diff", blob, Path("empty2.bin")}, {"empty.bin", "empty2.bin"},
+                1);
   ExpectBounded({"diff", "--json", Path("empty2.bin"), blob},
                 {"empty.bin", "empty2.bin"}, 1);
   // Refused, as no entry has a name: the judgement of every name is what

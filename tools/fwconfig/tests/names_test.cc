@@ -41,9 +41,9 @@ TEST(UnsafeNameReasonTest, Table) {
 }
 
 TEST(MisleadingNameReasonTest, FormatCharactersAndSeparators) {
-  for (const char* name : {"report\u202etxt.exe", "a\u2066b\u2069", "zero\u200bwidth",
-                           "\ufeffbom", "line\u2028sep", "para\u2029sep",
-                           "tag\U000e0041"}) {
+  for (const char* name :
+       {"report\u202etxt.exe", "a\u2066b\u2069", "zero\u200bwidth", "\ufeffbom",
+        "line\u2028sep", "para\u2029sep", "tag\U000e0041"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(MisleadingNameReason(name), "");
   }
@@ -121,7 +121,8 @@ TEST(PortabilityWarningsTest, LookalikesAreShownWithTheirCodePoints) {
   info.add_config_files()->set_name("read.ME");
   info.add_config_files()->set_name("\u212a");  // KELVIN SIGN folds to k
   info.add_config_files()->set_name("k");
-  info.add_config_files()->set_name("caf\u00e9");  // the same: not a warning here
+  info.add_config_files()->set_name(
+      "caf\u00e9");  // the same: not a warning here
   std::vector<std::string> lines;
   FindPortabilityWarnings(info, [&](const NameProblem& problem) {
     lines.push_back(problem.path);
