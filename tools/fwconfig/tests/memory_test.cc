@@ -64,6 +64,33 @@ ToolRun RunTool(const std::vector<std::string>& args,
   return run;
 }
 
+// Runs fwconfig with `args` in at most `address_space` bytes (RLIMIT_AS),
+// its output to /dev/null; the exit status, or -1.
+int RunToolWithin(const std::vector<std::string>& args, size_t address_space) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(Tool()));
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const struct rlimit limit = {address_space, address_space};
+    const int null = open("/dev/null", O_WRONLY);
+    if (setrlimit(RLIMIT_AS, &limit) != 0 || null < 0 ||
+        dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
+      _exit(127);
+    }
+    execv(Tool(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
 size_t FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
@@ -152,6 +179,13 @@ TEST_F(MemoryTest, EveryCommandOnEmptyConfigFiles) {
   ASSERT_EQ(RunTool({"show", "--json", blob}, Path("empty.json")).status, 0);
   ExpectBounded({"pack", Path("empty.json"), "-o", Path("empty.packed.bin")},
                 {"empty.bin"}, 0);
+}
+
+// Running out of memory is trouble (2), never "the blobs differ" (1).
+TEST_F(MemoryTest, DiffOutOfMemoryIsTrouble) {
+  EXPECT_EQ(RunToolWithin({"diff", Path("empty.bin"), Path("empty2.bin")},
+                          size_t{150} << 20),
+            2);
 }
 
 TEST_F(MemoryTest, EveryCommandOnNamedConfigFiles) {
