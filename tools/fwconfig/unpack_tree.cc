@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
 
 #include "error.h"
 #include "posix.h"
@@ -20,6 +22,10 @@ namespace {
 
 // Descriptors that unpack leaves for everything but its unnamed files.
 constexpr size_t kSpareDescriptors = 64;
+// Directories whose descriptors a commit keeps for its undo and clean-up;
+// beyond these, paths are walked again. Well within kSpareDescriptors'
+// share once the unnamed files have their names and close theirs.
+constexpr size_t kKeptDirectories = 32;
 
 }  // namespace
 
@@ -28,6 +34,11 @@ struct UnpackTree::Action {
   enum Kind { kMadeDirectory, kLinked, kMovedAside } kind;
   std::string relative;  // below the tree's base
   std::string aside;     // kMovedAside: the old file's temporary name
+  // The directory the step was taken in, held open where descriptors
+  // allow, so that undoing it or removing the old file acts on that very
+  // directory even if another process has since moved it or put a
+  // symbolic link in its place. Null: walk `relative` again.
+  std::shared_ptr<Fd> dir;
 };
 
 namespace {
@@ -170,6 +181,7 @@ std::vector<std::string> UnpackTree::Commit() {
   }
   const std::string display = Printable(root_);
   std::vector<Action> actions;
+  std::map<std::string, std::shared_ptr<Fd>> kept_dirs;
   try {
     if (base.get() < 0) {
       throw Error(display + ": cannot open directory: " + ErrnoText(errno));
@@ -179,7 +191,8 @@ std::vector<std::string> UnpackTree::Commit() {
       std::string leaf;
       const auto record_made = [&] {
         for (std::string& dir : made) {
-          actions.push_back({Action::kMadeDirectory, std::move(dir), ""});
+          actions.push_back(
+              {Action::kMadeDirectory, std::move(dir), "", nullptr});
         }
       };
       int parent_fd = -1;
@@ -192,6 +205,17 @@ std::vector<std::string> UnpackTree::Commit() {
       }
       record_made();
       const Fd parent(parent_fd);
+      // The directory, kept for this file's steps while few are kept.
+      std::shared_ptr<Fd> kept;
+      const size_t slash = relative.rfind('/');
+      const std::string dir =
+          slash == std::string::npos ? "" : relative.substr(0, slash);
+      if (const auto it = kept_dirs.find(dir); it != kept_dirs.end()) {
+        kept = it->second;
+      } else if (kept_dirs.size() < kKeptDirectories) {
+        const int copy = fcntl(parent.get(), F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) kept = kept_dirs[dir] = std::make_shared<Fd>(copy);
+      }
       struct stat st;
       if (fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // The old file moves aside and comes back should a later step fail.
@@ -206,13 +230,13 @@ std::vector<std::string> UnpackTree::Commit() {
                         ": cannot replace: " + ErrnoText(errno));
           }
         }
-        actions.push_back({Action::kMovedAside, relative, aside});
+        actions.push_back({Action::kMovedAside, relative, aside, kept});
       }
       if (!file->Link(parent.get(), leaf.c_str())) {
         throw Error(Printable(root_ + "/" + relative) +
                     ": cannot write: " + ErrnoText(errno));
       }
-      actions.push_back({Action::kLinked, relative, ""});
+      actions.push_back({Action::kLinked, relative, "", kept});
     }
     if (building != nullptr) {
       if (renameat2(parent_fd_, building->name(), parent_fd_, leaf_.c_str(),
@@ -234,12 +258,16 @@ std::vector<std::string> UnpackTree::Commit() {
     std::string leaf;
     std::string reason;
     try {
-      const Fd parent(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
-                                      display, action.relative, nullptr,
-                                      &leaf));
-      if (parent.get() < 0) {
+      Fd walked;
+      if (action.dir == nullptr) {
+        walked.reset(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
+                                     display, action.relative, nullptr, &leaf));
+      }
+      const int parent =
+          action.dir != nullptr ? action.dir->get() : walked.get();
+      if (parent < 0) {
         reason = "its directory is gone";
-      } else if (unlinkat(parent.get(), action.aside.c_str(), 0) != 0 &&
+      } else if (unlinkat(parent, action.aside.c_str(), 0) != 0 &&
                  errno != ENOENT) {
         reason = ErrnoText(errno);
       }
@@ -264,10 +292,18 @@ void UnpackTree::Rollback(int base, const std::vector<Action>& actions) const {
   for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
     std::string leaf;
     int parent_fd = -1;
-    try {
-      parent_fd =
-          OpenParentBelow(base, Printable(root_), it->relative, nullptr, &leaf);
-    } catch (const Error&) {
+    if (it->dir != nullptr) {
+      // The very directory of the step, wherever it is now.
+      parent_fd = fcntl(it->dir->get(), F_DUPFD_CLOEXEC, 0);
+      const size_t slash = it->relative.rfind('/');
+      leaf = slash == std::string::npos ? it->relative
+                                        : it->relative.substr(slash + 1);
+    } else {
+      try {
+        parent_fd = OpenParentBelow(base, Printable(root_), it->relative,
+                                    nullptr, &leaf);
+      } catch (const Error&) {
+      }
     }
     if (parent_fd < 0) continue;
     const Fd parent(parent_fd);
