@@ -999,6 +999,13 @@ EOF
   expect "diff: usage" 2 diff a.bin
   run diff - - <a.bin
   if [[ $status == 2 ]]; then pass; else fail "diff: stdin twice: exit $status"; fi
+  # Only "the same names" when none was added or removed.
+  printf '{"configFiles": [{"name": "x"}, {"name": "y"}]}' >m/xy.json
+  printf '{"configFiles": [{"name": "y"}, {"name": "x"}]}' >m/yx.json
+  pack_ok "xy" m/xy.json xy.bin
+  pack_ok "yx" m/yx.json yx.bin
+  expect "diff: swapped" 1 diff xy.bin yx.bin
+  if [[ $(cat out) == "configFiles: reordered, the same names in another order" ]]; then pass; else fail "diff: swapped says '$(cat out)'"; fi
 
   # The unified diff agrees with diff -u on the hunks.
   local from to
