@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "text.h"
 
@@ -159,39 +162,41 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
   };
   const auto judge = [&](int i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string entry = ConfigFilePath(i);
+    const auto entry = [&] { return ConfigFilePath(i); };
     if (!file.has_name()) {
-      report({entry, "has no name"});
+      report({entry(), "has no name"});
       return;
     }
     const std::string& name = file.name();
-    const std::string quoted = "name " + Quote(name);
+    // Made only for a problem: most names have none.
+    const auto quoted = [&] { return "name " + Quote(name); };
     if (const std::string reason = UnsafeNameReason(name); !reason.empty()) {
-      report({entry, quoted + " " + reason});
+      report({entry(), quoted() + " " + reason});
       return;
     }
     if (!rules.allow_misleading) {
       if (const std::string reason = MisleadingNameReason(name);
           !reason.empty()) {
-        report({entry, quoted + " " + reason + " (unpack --force allows it)"});
+        report(
+            {entry(), quoted() + " " + reason + " (unpack --force allows it)"});
         return;
       }
     }
     if (const auto other = files.Find(name, file_key)) {
-      report({entry, quoted + " is also used by " + owner(other->owner)});
+      report({entry(), quoted() + " is also used by " + owner(other->owner)});
       return;
     }
     if (const auto other = directories.Find(name, directory_key)) {
-      report({entry, quoted + " is a directory of " + owner(other->owner)});
+      report({entry(), quoted() + " is a directory of " + owner(other->owner)});
       return;
     }
     const std::string_view view(name);
     for (size_t slash = name.find('/'); slash != std::string::npos;
          slash = name.find('/', slash + 1)) {
       if (const auto other = files.Find(view.substr(0, slash), file_key)) {
-        report({entry, quoted + " needs directory " +
-                           Quote(view.substr(0, slash)) +
-                           ", which is a file of " + owner(other->owner)});
+        report({entry(), quoted() + " needs directory " +
+                             Quote(view.substr(0, slash)) +
+                             ", which is a file of " + owner(other->owner)});
         return;
       }
     }
@@ -204,7 +209,6 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
       }
     }
   };
-  // A record holds at most 2 GiB, so its indexes fit an int.
   if (rules.only != nullptr) {
     for (const int i : *rules.only) judge(i);
   } else {
