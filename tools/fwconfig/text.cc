@@ -54,6 +54,29 @@ char32_t Decode(std::string_view sequence, size_t length) {
   return c;
 }
 
+// The two-character escape of `c` in C (quote, backslash, \n, \r, \t) and
+// also \b and \f in JSON, or null when it has none.
+const char* ShortEscape(char c, bool json) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    case '\b':
+      return json ? "\\b" : nullptr;
+    case '\f':
+      return json ? "\\f" : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
 void AppendEscapedByte(uint8_t byte, std::string* out) {
   char buffer[5];
   std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
@@ -177,28 +200,12 @@ std::string QuoteEscaping(std::string_view bytes, size_t max_bytes,
       AppendEscapedByte(static_cast<uint8_t>(c), &out);
       length = 1;
     } else if (length == 1) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (static_cast<uint8_t>(c) < 0x20 || c == 0x7f) {
-            AppendEscapedByte(static_cast<uint8_t>(c), &out);
-          } else {
-            out += c;
-          }
+      if (const char* escape = ShortEscape(c, /*json=*/false)) {
+        out += escape;
+      } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7f) {
+        AppendEscapedByte(static_cast<uint8_t>(c), &out);
+      } else {
+        out += c;
       }
     } else if (const char32_t code = Decode(rest, length);
                all_beyond_ascii || ClassOf(code) != CharClass::kPlain) {
@@ -264,34 +271,12 @@ std::string JsonString(std::string_view utf8) {
       out += c;
       length = 1;
     } else if (length == 1) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (ClassOf(static_cast<uint8_t>(c)) == CharClass::kPlain) {
-            out += c;
-          } else {
-            AppendJsonEscape(static_cast<uint8_t>(c), &out);
-          }
+      if (const char* escape = ShortEscape(c, /*json=*/true)) {
+        out += escape;
+      } else if (ClassOf(static_cast<uint8_t>(c)) == CharClass::kPlain) {
+        out += c;
+      } else {
+        AppendJsonEscape(static_cast<uint8_t>(c), &out);
       }
     } else if (const char32_t code = Decode(utf8, length);
                ClassOf(code) != CharClass::kPlain) {

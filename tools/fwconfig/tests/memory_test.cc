@@ -35,15 +35,21 @@ struct ToolRun {
   size_t peak_bytes = 0;  // ru_maxrss
 };
 
-// Runs fwconfig with `args`, its output to `out` (/dev/null by default).
-ToolRun RunTool(const std::vector<std::string>& args,
-                const std::string& out = "/dev/null") {
+// The tool and `args`, as exec takes them.
+std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(Tool()));
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs fwconfig with `args`, its output to `out` (/dev/null by default).
+ToolRun RunTool(const std::vector<std::string>& args,
+                const std::string& out = "/dev/null") {
+  std::vector<char*> argv = Argv(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
@@ -67,12 +73,7 @@ ToolRun RunTool(const std::vector<std::string>& args,
 // Runs fwconfig with `args` in at most `address_space` bytes (RLIMIT_AS),
 // its output to /dev/null; the exit status, or -1.
 int RunToolWithin(const std::vector<std::string>& args, size_t address_space) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(Tool()));
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Argv(args);
   const pid_t pid = fork();
   if (pid == 0) {
     const struct rlimit limit = {address_space, address_space};
