@@ -19,11 +19,14 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A temporary name that exists right now, for the signal handler. The
 // handler walks the list; it is changed only under SignalHold.
+// Doubly linked, so that a name leaves in constant time however many
+// unpack has registered.
 struct TemporaryEntry {
   int dir_fd;
   int unlink_flags;  // AT_REMOVEDIR for a directory
   char name[48];
   TemporaryEntry* next;
+  TemporaryEntry* prev;
 };
 
 namespace {
@@ -71,6 +74,8 @@ TemporaryName::TemporaryName(int dir_fd, const char* suffix, int unlink_flags,
       return;
     }
     entry->next = g_temporaries;
+    entry->prev = nullptr;
+    if (g_temporaries != nullptr) g_temporaries->prev = entry.get();
     g_temporaries = entry_ = entry.release();
     return;
   }
@@ -94,13 +99,12 @@ void TemporaryName::Release() {
 }
 
 void TemporaryName::Unregister() {
-  for (TemporaryEntry** link = &g_temporaries; *link != nullptr;
-       link = &(*link)->next) {
-    if (*link == entry_) {
-      *link = entry_->next;
-      break;
-    }
+  if (entry_->prev != nullptr) {
+    entry_->prev->next = entry_->next;
+  } else {
+    g_temporaries = entry_->next;
   }
+  if (entry_->next != nullptr) entry_->next->prev = entry_->prev;
   delete entry_;
   entry_ = nullptr;
 }
