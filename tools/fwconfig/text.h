@@ -56,9 +56,10 @@ std::string Quote(std::string_view bytes, size_t max_bytes = 0);
 // that look alike, such as "caf\u00e9" and "cafe\u0301".
 std::string QuoteAscii(std::string_view bytes);
 
-// `bytes` as they are when they are printable UTF-8 text without quotes at
-// the ends, else as Quote gives them: for names in messages, which may come
-// from hostile input.
+// `bytes` as they are when they are plain UTF-8 text (FirstNotPlain finds
+// nothing) that neither starts with a quote nor holds a backslash, else as
+// Quote gives them: for names in messages, which may come from hostile
+// input.
 std::string Printable(std::string_view bytes);
 
 // `text` as lines for a terminal, without quotes: tabs and line feeds as
