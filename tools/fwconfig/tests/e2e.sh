@@ -4,7 +4,7 @@
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
 # GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree,
-# everyday or plaintext. FWCONFIG is the built tool,
+# everyday, plaintext or racing. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -1141,8 +1141,37 @@ group_plaintext() {
   absent "NUL in contentFile: nothing written" nul.bin
 }
 
+# ------------------------------------------------- a directory that moves --
+# unpack --force while another process keeps swapping a subdirectory of
+# DIR for a symbolic link: whatever each run reports, no old file that it
+# moved aside is left behind, and nothing is written outside DIR.
+group_racing() {
+  mkdir -p m outside
+  local i entries=()
+  for i in $(seq 1 40); do entries+=("{\"name\": \"sub/f$i\", \"content\": \"new\"}"); done
+  (IFS=,; printf '{"configFiles": [%s]}' "${entries[*]}") >m/new.json
+  expect "pack" 0 pack m/new.json -o new.bin
+  local tries=20 left=0
+  while ((tries-- > 0)); do
+    rm -rf D
+    run unpack new.bin -d D
+    (
+      for i in $(seq 1 30); do
+        mv D/sub D/sub.real 2>/dev/null && ln -s ../outside D/sub 2>/dev/null
+        rm -f D/sub 2>/dev/null
+        mv D/sub.real D/sub 2>/dev/null
+      done
+    ) &
+    run unpack new.bin -d D --force
+    wait
+    left=$((left + $(find D -name '.fwconfig-*' | wc -l)))
+  done
+  if [[ $left == 0 ]]; then pass; else fail "$left moved-aside files left behind in 20 runs"; fi
+  empty_dir "nothing written outside DIR" outside
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday | plaintext) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday | plaintext | racing) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2
