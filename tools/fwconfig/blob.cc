@@ -39,11 +39,6 @@ std::string PaddingNote(std::string_view tail) {
   return "";
 }
 
-// How many records deep a record of `kind` sits in a blob.
-int DepthOf(RecordKind kind) {
-  return kind == RecordKind::kFirmwareConfigInfo ? 0 : 1;
-}
-
 // A field the record knows, kept as unknown all the same: the library
 // judged its value (an enumeration's) out of range.
 bool IsRefusedValue(RecordKind kind, const WireField& field) {
@@ -56,63 +51,49 @@ bool IsRefusedValue(RecordKind kind, const WireField& field) {
 // fields, or false when it fails.
 bool KeptAsUnknown(RecordKind kind, const std::string& bytes,
                    std::string* kept) {
+  const RecordDef& record = RecordOf(kind);
   FirmwareConfigInfo info;
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      *info.mutable_unknown_fields() = bytes;
-      break;
-    case RecordKind::kFirmwareVersionList:
-      *info.mutable_vendor_firmware_versions()->mutable_unknown_fields() =
-          bytes;
-      break;
-    case RecordKind::kConfigFile:
-      *info.add_config_files()->mutable_unknown_fields() = bytes;
-      break;
-  }
+  *record.mutable_unknown_fields(record.add_to(&info)) = bytes;
   std::string blob;
   FirmwareConfigInfo back;
   if (!info.SerializeToString(&blob) || !back.ParseFromString(blob)) {
     return false;
   }
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      *kept = back.unknown_fields();
-      break;
-    case RecordKind::kFirmwareVersionList:
-      *kept = back.vendor_firmware_versions().unknown_fields();
-      break;
-    case RecordKind::kConfigFile:
-      if (back.config_files_size() != 1) return false;
-      *kept = back.config_files(0).unknown_fields();
-      break;
-  }
+  const MessageLite* parsed = record.first_in(back);
+  if (parsed == nullptr) return false;
+  *kept = record.unknown_fields(*parsed);
   return true;
 }
 
 void AddUnknownFields(RecordKind kind, const std::string& where,
                       const std::string& bytes,
-                      std::vector<std::string>* findings) {
-  WireReader reader(bytes, DepthOf(kind));
+                      const std::function<void(const std::string&)>& report) {
+  WireReader reader(bytes, RecordOf(kind).depth);
   WireField field;
   while (reader.Next(&field)) {
     const char* known = FieldName(kind, field.number);
-    const std::string number = std::to_string(field.number);
+    std::string line = where;
     if (IsRefusedValue(kind, field)) {
-      findings->push_back(where + known + ": value " +
-                          std::to_string(static_cast<int64_t>(field.varint)) +
-                          " is out of range, kept as an unknown field");
-    } else if (known != nullptr) {
-      findings->push_back(where + "unknown field " + number + " (" +
-                          WireTypeName(field.type) +
-                          "): the wire type does not match " + known);
+      line += known;
+      line += ": value ";
+      line += std::to_string(static_cast<int64_t>(field.varint));
+      line += " is out of range, kept as an unknown field";
     } else {
-      findings->push_back(where + "unknown field " + number + " (" +
-                          WireTypeName(field.type) + ")");
+      line += "unknown field ";
+      line += std::to_string(field.number);
+      line += " (";
+      line += WireTypeName(field.type);
+      line += ")";
+      if (known != nullptr) {
+        line += ": the wire type does not match ";
+        line += known;
+      }
     }
+    report(line);
   }
   if (reader.stop() != WireStop::kEnd) {
-    findings->push_back(where + "unknown-field bytes are malformed at " +
-                        At(reader.offset()));
+    report(where + "unknown-field bytes are malformed at " +
+           At(reader.offset()));
   }
 }
 
@@ -243,7 +224,12 @@ std::string CanonicalFormProblem(const std::string& blob) {
     return "the protobuf runtime does not parse it: " +
            DescribeParseFailure(blob);
   }
-  const std::string repacked = info.SerializeAsString();
+  return CanonicalFormProblem(info, blob);
+}
+
+std::string CanonicalFormProblem(const FirmwareConfigInfo& parsed,
+                                 const std::string& blob) {
+  const std::string repacked = parsed.SerializeAsString();
   if (repacked == blob) return "";
   size_t first = 0;
   while (first < repacked.size() && first < blob.size() &&
@@ -260,7 +246,7 @@ std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
   if (KeptAsUnknown(kind, bytes, &kept) && kept == bytes) return "";
   // Not kept as given: find the first field that the records treat
   // otherwise, for a message that points at it.
-  WireReader reader(bytes, DepthOf(kind));
+  WireReader reader(bytes, RecordOf(kind).depth);
   WireField field;
   while (reader.Next(&field)) {
     const std::string one(
@@ -287,34 +273,40 @@ std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
   return "the protobuf runtime does not parse these bytes back as they are";
 }
 
-std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
-                                     const std::string& blob) {
-  std::vector<std::string> findings;
-  if (blob.empty()) findings.push_back("holds no fields");
+void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
+                 const std::function<void(const std::string&)>& report) {
+  if (blob.empty()) report("holds no fields");
   AddUnknownFields(RecordKind::kFirmwareConfigInfo, "", info.unknown_fields(),
-                   &findings);
+                   report);
   if (info.has_vendor_firmware_versions()) {
     AddUnknownFields(
-        RecordKind::kFirmwareVersionList, "vendorFirmwareVersions: ",
-        info.vendor_firmware_versions().unknown_fields(), &findings);
+        RecordKind::kFirmwareVersionList,
+        std::string(
+            FieldName(RecordKind::kFirmwareConfigInfo,
+                      FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)) +
+            ": ",
+        info.vendor_firmware_versions().unknown_fields(), report);
   }
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string where = ConfigFilePath(i) + ": ";
+    if (file.unknown_fields().empty() && file.has_content()) continue;
+    std::string where = ConfigFilePath(i);
+    where += ": ";
     AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
-                     &findings);
-    if (!file.has_content()) findings.push_back(where + "has no content");
+                     report);
+    if (!file.has_content()) report(where + "has no content");
   }
-  for (const NameProblem& problem : UnpackNameProblems(info, "manifest.json")) {
-    findings.push_back(problem.path + ": " + problem.reason);
+  const auto finding = [&](const NameProblem& problem) {
+    report(problem.path + ": " + problem.reason);
+  };
+  NameRules rules;
+  rules.manifest_name = "manifest.json";
+  FindUnpackNameProblems(info, rules, finding);
+  FindPortabilityWarnings(info, finding);
+  if (std::string problem = CanonicalFormProblem(info, blob);
+      !problem.empty()) {
+    report(problem);
   }
-  for (const NameProblem& warning : PortabilityWarnings(info)) {
-    findings.push_back(warning.path + ": " + warning.reason);
-  }
-  if (std::string problem = CanonicalFormProblem(blob); !problem.empty()) {
-    findings.push_back(std::move(problem));
-  }
-  return findings;
 }
 
 std::string DescribeUnknownField(RecordKind kind, const WireField& field,

@@ -4,10 +4,11 @@
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "input.h"
 #include "schema.h"
 
 namespace fwconfig {
@@ -40,6 +41,10 @@ std::string DescribeParseFailure(const std::string& blob);
 // `pack` applies to what it writes and `check` reports.
 std::string CanonicalFormProblem(const std::string& blob);
 
+// The same for a blob already parsed into `parsed`, without a second parse.
+std::string CanonicalFormProblem(const FirmwareConfigInfo& parsed,
+                                 const std::string& blob);
+
 // Why `bytes` cannot be the unknown-field bytes of a record of `kind` (in
 // the place such a record has in a blob: the top level, the version list, a
 // config file), or the empty string when the library parses them back to
@@ -47,12 +52,14 @@ std::string CanonicalFormProblem(const std::string& blob);
 // holding the bytes there is written, parsed and compared.
 std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes);
 
-// One line per unusual thing in a blob that parsed into `info`: unknown
-// fields, out-of-range enumeration values, config files without a name or
-// content, duplicate names, names that unpack refuses or that clash on other
-// file systems, and an encoding that a repack would not reproduce.
-std::vector<std::string> FindUnusual(const FirmwareConfigInfo& info,
-                                     const std::string& blob);
+// Calls `report` with one line per unusual thing in a blob that parsed
+// into `info`, as it is found: unknown fields, out-of-range enumeration
+// values, config files without a name or content, duplicate names, names
+// that unpack refuses, that a file manager would show misleadingly or that
+// clash on other file systems, and an encoding that a repack would not
+// reproduce.
+void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
+                 const std::function<void(const std::string&)>& report);
 
 // How an unknown field appears in `show`: "field 9, varint: 05 (= 5)". With
 // max_bytes > 0, longer values are cut to that many bytes.

@@ -131,6 +131,12 @@ to any prefix that no other option of the command shares.
 
 Every error is one line on standard error: 'fwconfig: FILE: reason', with
 the JSON path after FILE for a manifest, and text from the input escaped.
+Text that is not plain (controls, format characters such as bidi overrides
+and zero-width characters, line and paragraph separators) is printed with
+C escapes, or \uXXXX in JSON, by every command.
+
+Limits: a blob is at most 2 GiB. No command needs more memory than 48 bytes
+per byte of the blobs it reads or writes, plus 64 MiB.
 
 Exit status: 0 on success, 1 when an input is bad, a file cannot be read or
 written, or a check fails, 2 on bad usage. diff: 0 when the blobs hold the
@@ -211,7 +217,8 @@ signal never leaves a partial blob or a temporary file (SIGKILL, which no
 program can catch, can leave a named temporary file); an existing BLOB
 stays unless --force, and BLOB may not be the manifest or one of its content
 files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
-configuration can hold, is read or written.
+configuration can hold, is read or written, and memory stays within 48
+bytes per byte of the blob plus 64 MiB.
 
 Exit status: 0 on success, 1 when the manifest is bad or a file cannot be
 read or written, 2 on bad usage.)",
@@ -240,7 +247,10 @@ a blob that is not in canonical form (fields out of order or repeated) gets
 a warning, since packing the JSON gives the canonical bytes instead.
 
 A blob is read up to 2 GiB, the most a configuration can hold, and refused
-at the first byte past it.
+at the first byte past it. Output is written as it is made, within 48 bytes
+of memory per byte of the blob plus 64 MiB. Text that is not plain is
+escaped: with C escapes, or with --json as \uXXXX, which packs back to the
+same bytes.
 
 Exit status: 0 on success, 1 when the blob is bad or cannot be read, or the
 output cannot be written, 2 on bad usage.)",
@@ -291,9 +301,12 @@ byte for byte; on a terminal only a text content, unless --force.)",
           },
           {Completion::kFile, Completion::kBlobName},
           R"(Names come from the blob and are checked before anything is written: a name
-that is missing, empty, absolute, not UTF-8, holds a control character, a
-'..' or '.' component or an empty one, or names a file twice (or the
-manifest) is refused, naming the entry. A name with '/' goes to a
+that is missing, empty, absolute, not UTF-8, holds a control character
+(C0, DEL or C1), a '..' or '.' component or an empty one, or names a file
+twice (or the manifest) is refused, naming the entry. So is a name with a
+format character or a line or paragraph separator (a bidi override, a
+zero-width character, a BOM), which a file manager would show
+misleadingly, unless --force. A name with '/' goes to a
 subdirectory. No symbolic link below DIR is followed. A NAME that no config
 file has, that two have, or whose config file has no content is refused.
 
@@ -349,11 +362,13 @@ are the same, and diff says so.)",
           R"(Parse configuration blobs ('-' for standard input) and report, one line each,
 what is unusual: unknown fields, out-of-range enumeration values (which a
 parse keeps as unknown fields), config files without a name or content,
-duplicate names and names that unpack would refuse, names that unpack
-writes but that clash elsewhere (equal when case is ignored, or under
-Unicode normalisation NFC/NFD, as file systems on other systems treat them,
-and names longer than the 4096 bytes of a path), and an encoding that is
-not canonical.)",
+duplicate names and names that unpack would refuse (a control character
+in a name, or without --force a format character or separator), names
+that unpack writes but that clash elsewhere (equal when case is ignored,
+or under Unicode normalisation NFC/NFD, as file systems on other systems
+treat them, and names longer than the 4096 bytes of a path; two such names
+are shown with their code points, "caf\u00e9" and "cafe\u0301"), and an
+encoding that is not canonical.)",
           {
               {"strict", 0, nullptr, Completion::kNothing,
                "fail the check when anything unusual is found"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "files.h"
 #include "manifest.h"
 #include "names.h"
+#include "posix.h"
 #include "text.h"
 
 namespace fwconfig {
@@ -30,20 +32,13 @@ constexpr char kMaxManifestText[] =
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
-void WarnIfNotCanonical(const std::string& blob, const std::string& display,
-                        const Streams& io) {
-  if (!CanonicalFormProblem(blob).empty()) {
-    io.Warn(
-        display +
-        ": warning: not in canonical form; packing its manifest gives other "
-        "bytes with the same content");
+void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
+                        const std::string& display, const Streams& io) {
+  if (!CanonicalFormProblem(info, blob).empty()) {
+    io.Warn(display +
+            ": warning: not in canonical form; packing its manifest gives other "
+            "bytes with the same content");
   }
-}
-
-std::string Directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string Label(const FieldDef& field) {
@@ -54,16 +49,13 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Writes the lines of `show` into one string, so that output reaches the
-// terminal only once everything has been formatted.
+// Writes the lines of `show` as they are made.
 class ShowPrinter {
  public:
-  explicit ShowPrinter(bool full) : full_(full) {}
+  ShowPrinter(bool full, BufferedOutput* out) : full_(full), out_(*out) {}
 
   void Line(int indent, const std::string& text) {
-    out_.append(2 * static_cast<size_t>(indent), ' ');
-    out_ += text;
-    out_ += '\n';
+    out_ << std::string(2 * static_cast<size_t>(indent), ' ') << text << '\n';
   }
 
   std::string Short(const std::string& bytes) const {
@@ -104,11 +96,11 @@ class ShowPrinter {
     }
   }
 
-  const std::string& text() const { return out_; }
+  void Flush() { out_.Flush(); }
 
  private:
   bool full_;
-  std::string out_;
+  BufferedOutput& out_;
 };
 
 // The singular fields of `record`, of `kind`, through the schema table.
@@ -136,9 +128,10 @@ void ShowSingular(ShowPrinter* p, int indent, const MessageLite& record,
   }
 }
 
-std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
-                     const std::string& display, bool full) {
-  ShowPrinter p(full);
+void ShowText(const FirmwareConfigInfo& info, const std::string& blob,
+              const std::string& display, bool full, Output& to) {
+  BufferedOutput out(to);
+  ShowPrinter p(full, &out);
   p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
   if (blob.empty()) p.Line(0, "(no fields)");
   for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
@@ -174,7 +167,7 @@ std::string ShowText(const FirmwareConfigInfo& info, const std::string& blob,
     }
   }
   p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
-  return p.text();
+  p.Flush();
 }
 
 }  // namespace
@@ -187,16 +180,18 @@ int Pack(const PackOptions& options, Streams& io) {
   }
   CheckOutputFree(options.output, options.force);
   const std::string display = DisplayInput(options.manifest);
-  const std::string text =
-      ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText);
   // Content files are named from the manifest's directory, the current one
   // for standard input, and may not leave it unless --root widens it.
   const std::string start =
-      options.manifest == "-" ? "." : Directory(options.manifest);
+      options.manifest == "-" ? "." : ParentDirectory(options.manifest);
   const ContentRoot root(options.root.empty() ? start : options.root, start);
-  FirmwareConfigInfo info;
+  // The text, the record and the blob are each let go once the next one
+  // is made, so that no more than two of them are held at a time.
+  auto record = std::make_unique<FirmwareConfigInfo>();
+  FirmwareConfigInfo& info = *record;
   std::vector<FileId> inputs;
-  ReadManifest(text, display, root, &info, &inputs);
+  ReadManifest(ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
+               display, root, &info, &inputs);
   FileId output;
   if (options.output != "-" &&
       IdentifyPath(options.output, /*follow=*/false, &output)) {
@@ -215,17 +210,17 @@ int Pack(const PackOptions& options, Streams& io) {
   }
   // Such a blob is valid, but whoever unpacks it will be refused, or get
   // fewer files than it names on some file systems.
-  for (const NameProblem& problem : UnpackNameProblems(info, "")) {
+  const auto warn = [&](const NameProblem& problem) {
     io.Warn(display + ": " + problem.path + ": warning: " + problem.reason);
-  }
-  for (const NameProblem& warning : PortabilityWarnings(info)) {
-    io.Warn(display + ": " + warning.path + ": warning: " + warning.reason);
-  }
+  };
+  FindUnpackNameProblems(info, NameRules(), warn);
+  FindPortabilityWarnings(info, warn);
   std::string blob;
   if (!info.SerializeToString(&blob)) {
     throw Error(display +
                 ": the configuration is too large to encode (2 GiB at most)");
   }
+  record.reset();
   // What is written is what a reader gets back: the same check as `check`.
   if (const std::string problem = CanonicalFormProblem(blob);
       !problem.empty()) {
@@ -246,10 +241,13 @@ int Show(const ShowOptions& options, Streams& io) {
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
   if (options.json) {
-    io.out.Write(ManifestText(WriteManifest(info, ContentForm::kInline)));
-    WarnIfNotCanonical(blob, display, io);
+    BufferedOutput out(io.out);
+    WriteManifest(info, ContentForm::kInline,
+                  [&](std::string_view piece) { out << piece; });
+    out.Flush();
+    WarnIfNotCanonical(info, blob, display, io);
   } else {
-    io.out.Write(ShowText(info, blob, display, options.full));
+    ShowText(info, blob, display, options.full, io.out);
   }
   return kExitOk;
 }
@@ -259,7 +257,7 @@ int List(const ListOptions& options, Streams& io) {
   const std::string blob = ReadBlob(options.blob);
   FirmwareConfigInfo info;
   ParseBlob(blob, display, &info);
-  std::string out;
+  BufferedOutput out(io.out);
   for (const ConfigFile& file : info.config_files()) {
     if (options.long_format) {
       char line[64];
@@ -272,11 +270,11 @@ int List(const ListOptions& options, Streams& io) {
       } else {
         std::snprintf(line, sizeof line, "%12s %-6s ", "-", kind);
       }
-      out += line;
+      out << line;
     }
-    out += (file.has_name() ? Printable(file.name()) : "(no name)") + "\n";
+    out << (file.has_name() ? Printable(file.name()) : "(no name)") << '\n';
   }
-  io.out.Write(out);
+  out.Flush();
   return kExitOk;
 }
 
@@ -287,24 +285,27 @@ namespace {
 std::vector<int> Select(const FirmwareConfigInfo& info,
                         const std::vector<std::string>& names,
                         const std::string& display) {
-  std::unordered_map<std::string, std::vector<int>> by_name;
+  // One pass over the config files, with a table of the few names asked
+  // for rather than of every name in the blob.
+  std::unordered_map<std::string_view, std::vector<int>> by_name;
+  for (const std::string& name : names) by_name[name];
   for (int i = 0; i < info.config_files_size(); ++i) {
-    if (info.config_files(i).has_name()) {
-      by_name[info.config_files(i).name()].push_back(i);
-    }
+    if (!info.config_files(i).has_name()) continue;
+    const auto it = by_name.find(info.config_files(i).name());
+    if (it != by_name.end() && it->second.size() < 2) it->second.push_back(i);
   }
   std::vector<int> selected;
   for (const std::string& name : names) {
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) {
+    const std::vector<int>& found = by_name[name];
+    if (found.empty()) {
       throw Error(display + ": " + Quote(name) + ": no such config file");
     }
-    if (it->second.size() > 1) {
+    if (found.size() > 1) {
       throw Error(display + ": " + Quote(name) + ": used by " +
-                  ConfigFilePath(it->second[0]) + " and " +
-                  ConfigFilePath(it->second[1]) + "; cannot tell which");
+                  ConfigFilePath(found[0]) + " and " +
+                  ConfigFilePath(found[1]) + "; cannot tell which");
     }
-    const int index = it->second.front();
+    const int index = found.front();
     if (std::find(selected.begin(), selected.end(), index) == selected.end()) {
       selected.push_back(index);
     }
@@ -348,16 +349,23 @@ int Unpack(const UnpackOptions& options, Streams& io) {
       options.names.empty() ? options.manifest_name : "";
 
   // Every name is judged before anything is written.
-  const std::vector<NameProblem> problems = UnpackNameProblems(
-      info, manifest_name, options.names.empty() ? nullptr : &selected);
-  if (!problems.empty()) {
+  NameRules rules;
+  rules.manifest_name = manifest_name;
+  rules.allow_misleading = options.force;
+  rules.only = options.names.empty() ? nullptr : &selected;
+  NameProblem first;
+  size_t problems = 0;
+  FindUnpackNameProblems(info, rules, [&](const NameProblem& problem) {
+    if (problems++ == 0) first = problem;
+  });
+  if (problems > 0) {
     std::string more;
-    if (problems.size() > 1) {
-      more = " (and " +
-             Plural(problems.size() - 1, "more problem", "more problems") + ")";
+    if (problems > 1) {
+      more = " (and " + Plural(problems - 1, "more problem", "more problems") +
+             ")";
     }
-    throw Error(display + ": " + problems.front().path +
-                ": cannot unpack: " + problems.front().reason + more);
+    throw Error(display + ": " + first.path +
+                ": cannot unpack: " + first.reason + more);
   }
 
   // Errors from here on name the blob, the entry and the file.
@@ -378,6 +386,7 @@ int Unpack(const UnpackOptions& options, Streams& io) {
     throw Error(display + ": " + e.what());
   }
   std::string written;
+  std::vector<std::string> left;  // old files that could not be removed
   for (const int i : selected) {
     const ConfigFile& file = info.config_files(i);
     in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
@@ -385,13 +394,18 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   }
   try {
     if (!manifest_name.empty()) {
-      tree.Stage(manifest_name,
-                 ManifestText(WriteManifest(info, ContentForm::kFiles)));
+      tree.Stage(manifest_name, ManifestText(info, ContentForm::kFiles));
       written += Printable(manifest_name) + "\n";
     }
-    tree.Commit();
+    left = tree.Commit();
   } catch (const Error& e) {
     throw Error(display + ": " + e.what());
+  }
+  for (const std::string& line : left) {
+    std::string message = display;
+    message += ": warning: ";
+    message += line;
+    io.Warn(message);
   }
   if (options.verbose) {
     try {
@@ -402,7 +416,7 @@ int Unpack(const UnpackOptions& options, Streams& io) {
                   "; only the list of them is missing)");
     }
   }
-  if (!manifest_name.empty()) WarnIfNotCanonical(blob, display, io);
+  if (!manifest_name.empty()) WarnIfNotCanonical(info, blob, display, io);
   return kExitOk;
 }
 
@@ -427,27 +441,29 @@ int Check(const CheckOptions& options, Streams& io) {
     }
     if (const std::string problem = ParseProblem(blob, &info);
         !problem.empty()) {
-      std::string verdict = display;
-      verdict.append(": ").append(problem) += '\n';
-      io.out.Write(verdict);
+      BufferedOutput report(io.out);
+      report << display << ": " << problem << '\n';
+      report.Flush();
       status = kExitFailure;
       continue;
     }
-    const std::vector<std::string> findings = FindUnusual(info, blob);
-    std::string report;
-    for (const std::string& finding : findings) {
-      report.append(display).append(": ").append(finding) += '\n';
+    // Findings are written as they are found: a blob may have millions.
+    BufferedOutput report(io.out);
+    size_t findings = 0;
+    FindUnusual(info, blob, [&](const std::string& finding) {
+      report << display << ": " << finding << '\n';
+      ++findings;
+    });
+    report << display << ": valid configuration ("
+           << Plural(blob.size(), "byte", "bytes") << ", "
+           << Plural(info.config_files_size(), "config file", "config files")
+           << ")";
+    if (findings > 0) {
+      report << ", " << Plural(findings, "finding", "findings");
     }
-    report += display + ": valid configuration (" +
-              Plural(blob.size(), "byte", "bytes") + ", " +
-              Plural(info.config_files_size(), "config file", "config files") +
-              ")";
-    if (!findings.empty()) {
-      report += ", " + Plural(findings.size(), "finding", "findings");
-    }
-    report += '\n';
-    io.out.Write(report);
-    if (options.strict && !findings.empty()) status = kExitFailure;
+    report << '\n';
+    report.Flush();
+    if (options.strict && findings > 0) status = kExitFailure;
   }
   return status;
 }

@@ -2,6 +2,8 @@
 // and config file by config file, and the unified diff of text contents.
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -11,7 +13,8 @@
 #include "blob.h"
 #include "commands.h"
 #include "error.h"
-#include "files.h"
+#include "input.h"
+#include "output.h"
 #include "schema.h"
 #include "text.h"
 
@@ -122,9 +125,11 @@ std::string Range(int start, int count) {
                     : std::to_string(shown) + "," + std::to_string(count);
 }
 
+// Contents are text, but may hold characters that a terminal would act on
+// or that reorder the lines around them: those are escaped.
 void AppendLine(char mark, std::string_view line, std::string* out) {
   *out += mark;
-  out->append(line.data(), line.size());
+  *out += EscapeNotPlain(line);
   if (line.empty() || line.back() != '\n') {
     *out += "\n\\ No newline at end of file\n";
   }
@@ -231,8 +236,13 @@ void PutString(ordered_json* json, const std::string& key,
 
 class Differ {
  public:
-  Differ(const std::string& a_display, const std::string& b_display)
-      : a_display_(a_display), b_display_(b_display) {}
+  // Each difference goes to `report` as it is found.
+  using Report = std::function<void(Difference&&)>;
+  Differ(const std::string& a_display, const std::string& b_display,
+         Report report)
+      : a_display_(a_display),
+        b_display_(b_display),
+        report_(std::move(report)) {}
 
   void Compare(const FirmwareConfigInfo& a, const FirmwareConfigInfo& b) {
     for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
@@ -248,8 +258,6 @@ class Differ {
                   b.unknown_fields());
   }
 
-  std::vector<Difference>& differences() { return differences_; }
-
  private:
   void Add(std::string path, std::string change, std::string text,
            ordered_json json, std::string unified = "") {
@@ -257,8 +265,8 @@ class Differ {
     entry["path"] = path;
     entry["change"] = change;
     for (auto& [key, value] : json.items()) entry[key] = std::move(value);
-    differences_.push_back({std::move(path), std::move(change), std::move(text),
-                            std::move(entry), std::move(unified)});
+    report_({std::move(path), std::move(change), std::move(text),
+             std::move(entry), std::move(unified)});
   }
 
   // A singular field, through the schema table.
@@ -395,7 +403,7 @@ class Differ {
   static std::vector<std::pair<std::string, std::string>> Fields(
       RecordKind kind, const std::string& bytes) {
     std::vector<std::pair<std::string, std::string>> fields;
-    WireReader reader(bytes, kind == RecordKind::kFirmwareConfigInfo ? 0 : 1);
+    WireReader reader(bytes, RecordOf(kind).depth);
     WireField field;
     size_t start = 0;
     while (reader.Next(&field)) {
@@ -407,41 +415,64 @@ class Differ {
   }
 
   // Config files are matched by name, the k-th "x" in A with the k-th "x"
-  // in B, so that an insertion does not make every later file "changed".
+  // in B (and the k-th file without a name with the k-th), so that an
+  // insertion does not make every later file "changed". Both lists are
+  // sorted by name as indexes, which costs a few bytes per file and no
+  // copy of a name.
+  static std::vector<int> ByName(const FirmwareConfigInfo& info) {
+    std::vector<int> order(static_cast<size_t>(info.config_files_size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      return NameLess(info.config_files(x), info.config_files(y));
+    });
+    return order;
+  }
+  // Files without a name first, then by name.
+  static bool NameLess(const ConfigFile& x, const ConfigFile& y) {
+    if (x.has_name() != y.has_name()) return !x.has_name();
+    return x.has_name() && x.name() < y.name();
+  }
+
   void ConfigFiles(const std::string& path, const FirmwareConfigInfo& a,
                    const FirmwareConfigInfo& b) {
-    const auto key = [](const FirmwareConfigInfo& info, int i,
-                        std::unordered_map<std::string, int>* seen) {
-      const ConfigFile& file = info.config_files(i);
-      const std::string base =
-          file.has_name() ? "n" + file.name() : std::string("-");
-      return base + "#" + std::to_string((*seen)[base]++);
-    };
-    std::unordered_map<std::string, int> seen;
-    std::unordered_map<std::string, int> in_a;
-    for (int i = 0; i < a.config_files_size(); ++i) {
-      in_a.emplace(key(a, i, &seen), i);
+    const std::vector<int> a_order = ByName(a);
+    const std::vector<int> b_order = ByName(b);
+    // A's index for each file of B, or -1 for one that A lacks.
+    std::vector<int> in_a(b_order.size(), -1);
+    for (size_t x = 0, y = 0; x < a_order.size() && y < b_order.size();) {
+      const ConfigFile& fa = a.config_files(a_order[x]);
+      const ConfigFile& fb = b.config_files(b_order[y]);
+      if (NameLess(fa, fb)) {
+        ++x;
+      } else if (NameLess(fb, fa)) {
+        ++y;
+      } else {
+        in_a[b_order[y++]] = a_order[x++];
+      }
     }
-    seen.clear();
     std::vector<bool> matched(static_cast<size_t>(a.config_files_size()));
     std::vector<int> order;  // A's index of each matched file, in B's order
-    std::vector<Difference> added;
     for (int j = 0; j < b.config_files_size(); ++j) {
-      const auto it = in_a.find(key(b, j, &seen));
-      if (it == in_a.end()) {
+      if (in_a[j] < 0) {
         AddFile(path, "added", j, b.config_files(j));
         continue;
       }
-      matched[it->second] = true;
-      order.push_back(it->second);
-      CompareFile(path, it->second, a.config_files(it->second), j,
-                  b.config_files(j));
+      const int i = in_a[j];
+      matched[i] = true;
+      order.push_back(i);
+      CompareFile(path, i, a.config_files(i), j, b.config_files(j));
     }
     for (int i = 0; i < a.config_files_size(); ++i) {
       if (!matched[i]) AddFile(path, "removed", i, a.config_files(i));
     }
     if (!std::is_sorted(order.begin(), order.end())) {
-      Add(path, "reordered", "the same names in another order",
+      // "The same names" only when no file was added or removed.
+      const bool same_names =
+          order.size() == matched.size() &&
+          order.size() == static_cast<size_t>(b.config_files_size());
+      Add(path, "reordered",
+          same_names ? "the same names in another order"
+                     : "the names both hold in another order",
           ordered_json::object());
     }
   }
@@ -512,7 +543,7 @@ class Differ {
 
   const std::string& a_display_;
   const std::string& b_display_;
-  std::vector<Difference> differences_;
+  Report report_;
 };
 
 }  // namespace
@@ -531,31 +562,41 @@ int Diff(const DiffOptions& options, Streams& io) {
   // may still differ in order or encoding.
   const bool same = a.SerializeAsString() == b.SerializeAsString();
   const bool same_bytes = a_blob == b_blob;
-  Differ differ(a_display, b_display);
-  if (!same) differ.Compare(a, b);
-
-  std::string out;
+  // Written as found: two blobs of millions of files may differ in each.
+  BufferedOutput out(io.out);
   if (options.json) {
-    ordered_json json;
-    json["same"] = same;
-    json["sameBytes"] = same_bytes;
-    json["differences"] = ordered_json::array();
-    for (Difference& difference : differ.differences()) {
-      json["differences"].push_back(std::move(difference.json));
-    }
-    out =
-        json.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    // The layout of the JSON library's dump(2), one difference at a time.
+    out << "{\n  \"same\": " << (same ? "true" : "false")
+        << ",\n  \"sameBytes\": " << (same_bytes ? "true" : "false")
+        << ",\n  \"differences\": [";
+    bool first = true;
+    Differ differ(a_display, b_display, [&](Difference&& difference) {
+      std::string entry = EscapeJsonText(difference.json.dump(
+          2, ' ', false, ordered_json::error_handler_t::replace));
+      // JSON strings hold no raw line feed, so each one starts a line.
+      std::string indented;
+      for (const char c : entry) {
+        indented += c;
+        if (c == '\n') indented += "    ";
+      }
+      out << (first ? "\n    " : ",\n    ") << indented;
+      first = false;
+    });
+    if (!same) differ.Compare(a, b);
+    out << (first ? "]" : "\n  ]") << "\n}\n";
   } else if (same && !same_bytes) {
-    out = a_display + " and " + b_display +
-          " hold the same configuration in different bytes (field order or "
-          "encoding)\n";
+    out << a_display << " and " << b_display
+        << " hold the same configuration in different bytes (field order or "
+           "encoding)\n";
   } else {
-    for (const Difference& difference : differ.differences()) {
-      out += difference.path + ": " + difference.change + ", " +
-             difference.text + "\n" + difference.unified;
-    }
+    Differ differ(a_display, b_display, [&](Difference&& difference) {
+      out << difference.path << ": " << difference.change << ", "
+          << difference.text << "\n"
+          << difference.unified;
+    });
+    if (!same) differ.Compare(a, b);
   }
-  io.out.Write(out);
+  out.Flush();
   return same ? kExitOk : kExitFailure;
 }
 

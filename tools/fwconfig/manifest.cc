@@ -2,11 +2,14 @@
 
 #include "manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
@@ -18,7 +21,6 @@ namespace fwconfig {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 // The additions to protobuf's JSON mapping, as suffixes of a field's name.
 constexpr char kBase64Suffix[] = "Base64";
@@ -86,15 +88,29 @@ std::string Member(const std::string& path, const std::string& key) {
   return path.empty() ? shown : path + "." + shown;
 }
 
-std::string Element(const std::string& path, size_t index) {
+std::string ElementPath(const std::string& path, size_t index) {
   return path + "[" + std::to_string(index) + "]";
 }
 
 // Builds the document from the JSON library's events and finds the first
 // key given twice in one object, which the library would otherwise resolve
 // silently by keeping one of the values. Linear in the size of the text.
+//
+// Each element of the top-level array under one of `streamed_keys` is
+// handed to `element` as soon as it is complete and then dropped, so that
+// the document never holds more than one of them: a manifest of millions
+// of config files costs the records, not a tree of JSON values as well.
 class DocumentBuilder final : public json::json_sax_t {
  public:
+  // Called with an element, its index and the array's key.
+  using Element = std::function<void(const json& value, size_t index,
+                                     const std::string& key)>;
+
+  DocumentBuilder(std::vector<std::string> streamed_keys, Element element)
+      : streamed_keys_(std::move(streamed_keys)),
+        element_(std::move(element)) {}
+  DocumentBuilder(const DocumentBuilder&) = delete;
+  DocumentBuilder& operator=(const DocumentBuilder&) = delete;
   bool null() override { return Put(json(nullptr)); }
   bool boolean(bool value) override { return Put(json(value)); }
   bool number_integer(number_integer_t value) override {
@@ -123,7 +139,14 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool end_object() override { return Close(); }
   bool start_array(std::size_t) override {
-    return Open(json::array(), /*array=*/true);
+    // An array directly in the top-level object, under a streamed key.
+    const bool streamed =
+        frames_.size() == 1 && !frames_[0].array &&
+        std::find(streamed_keys_.begin(), streamed_keys_.end(),
+                  frames_[0].key) != streamed_keys_.end();
+    const bool opened = Open(json::array(), /*array=*/true);
+    frames_.back().streamed = streamed;
+    return opened;
   }
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string& token,
@@ -149,7 +172,9 @@ class DocumentBuilder final : public json::json_sax_t {
   struct Frame {
     json* value;
     bool array;
-    std::string key;  // of the member being read, in an object
+    std::string key;        // of the member being read, in an object
+    size_t count = 0;       // elements begun so far, in an array
+    bool streamed = false;  // elements go to element_
   };
 
   // Where the next value goes. Pointers to open containers stay valid:
@@ -161,6 +186,7 @@ class DocumentBuilder final : public json::json_sax_t {
     }
     Frame& top = frames_.back();
     if (top.array) {
+      ++top.count;
       top.value->push_back(std::move(value));
       return &top.value->back();
     }
@@ -170,6 +196,7 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool Put(json value) {
     Slot(std::move(value));
+    HandOver();
     return true;
   }
   bool Open(json container, bool array) {
@@ -179,7 +206,15 @@ class DocumentBuilder final : public json::json_sax_t {
   }
   bool Close() {
     frames_.pop_back();
+    HandOver();
     return true;
+  }
+  // A complete element of a streamed array goes to element_ and leaves.
+  void HandOver() {
+    if (frames_.empty() || !frames_.back().streamed) return;
+    Frame& top = frames_.back();
+    element_(top.value->back(), top.count - 1, frames_[0].key);
+    top.value->erase(top.value->size() - 1);
   }
 
   // The path of the value being read in the first `depth` frames.
@@ -193,11 +228,13 @@ class DocumentBuilder final : public json::json_sax_t {
       }
       // An open container is already in its array; a scalar is not yet.
       const bool child_open = i + 1 < frames_.size();
-      path = Element(path, frame.value->size() - (child_open ? 1 : 0));
+      path = ElementPath(path, frame.count - (child_open ? 1 : 0));
     }
     return path;
   }
 
+  std::vector<std::string> streamed_keys_;
+  Element element_;
   json root_;
   std::vector<Frame> frames_;
   std::string duplicate_;
@@ -217,6 +254,23 @@ class ManifestReader {
   void Read(const json& document, FirmwareConfigInfo* info) {
     if (!document.is_object()) Fail("", "expected a JSON object");
     ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
+  }
+
+  // The keys of the config file list, whose elements arrive one by one.
+  static std::vector<std::string> ConfigFilesKeys() {
+    for (const Key& key : KeysOf(RecordKind::kFirmwareConfigInfo)) {
+      if (key.field != nullptr && key.field->form == FieldForm::kRecordArray) {
+        return {key.name, key.original};
+      }
+    }
+    return {};
+  }
+
+  // One element of the config file list under `key`, added to `info`.
+  void ReadConfigFile(const json& value, size_t index, const std::string& key,
+                      FirmwareConfigInfo* info) {
+    ReadRecord(value, ElementPath(Member("", key), index),
+               RecordKind::kConfigFile, info->add_config_files());
   }
 
  private:
@@ -268,7 +322,7 @@ class ManifestReader {
         object, path, kind,
         [&](const Key& key, const json& value, const std::string& member) {
           if (key.field == nullptr) {
-            *MutableUnknownFields(kind, record) =
+            *RecordOf(kind).mutable_unknown_fields(record) =
                 UnknownFields(value, member, kind);
           } else if (IsSingular(*key.field)) {
             ReadSingular(*key.field, key.form, value, member, record);
@@ -280,15 +334,15 @@ class ManifestReader {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* info = static_cast<FirmwareConfigInfo*>(record);
             for (size_t i = 0; i < value.size(); ++i) {
-              ReadRecord(value[i], Element(member, i), RecordKind::kConfigFile,
-                         info->add_config_files());
+              ReadRecord(value[i], ElementPath(member, i),
+                         RecordKind::kConfigFile, info->add_config_files());
             }
           } else {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* list = static_cast<FirmwareVersionList*>(record);
             for (size_t i = 0; i < value.size(); ++i) {
               list->add_versions(
-                  String(value[i], Element(member, i), key.form));
+                  String(value[i], ElementPath(member, i), key.form));
             }
           }
         });
@@ -307,21 +361,6 @@ class ManifestReader {
         field.access->set_string(record, String(value, path, form));
         break;
     }
-  }
-
-  static std::string* MutableUnknownFields(RecordKind kind,
-                                           MessageLite* record) {
-    switch (kind) {
-      case RecordKind::kFirmwareConfigInfo:
-        return static_cast<FirmwareConfigInfo*>(record)
-            ->mutable_unknown_fields();
-      case RecordKind::kFirmwareVersionList:
-        return static_cast<FirmwareVersionList*>(record)
-            ->mutable_unknown_fields();
-      case RecordKind::kConfigFile:
-        break;
-    }
-    return static_cast<ConfigFile*>(record)->mutable_unknown_fields();
   }
 
   std::string String(const json& value, const std::string& path, Form form) {
@@ -429,7 +468,7 @@ class ManifestReader {
   // the library decides (UnknownFieldsProblem).
   std::string UnknownFields(const json& value, const std::string& path,
                             RecordKind kind) {
-    const std::string bytes = String(value, path, Form::kBase64);
+    std::string bytes = String(value, path, Form::kBase64);
     if (const std::string problem = UnknownFieldsProblem(kind, bytes);
         !problem.empty()) {
       Fail(path, problem);
@@ -443,65 +482,130 @@ class ManifestReader {
   size_t total_ = 0;  // bytes of strings and contents read so far
 };
 
+// Writes JSON as the JSON library's dump(2) lays it out (members on lines
+// of their own, indented by two spaces per level, "{}" and "[]" when
+// empty), but straight to a sink instead of through a document in memory.
+class JsonWriter {
+ public:
+  explicit JsonWriter(const TextSink& out) : out_(out) {}
+
+  void BeginObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void BeginArray() { Open('['); }
+  void EndArray() { Close(']'); }
+
+  // The next member of the object open.
+  void Key(std::string_view key) {
+    NextLine();
+    out_(JsonString(key));
+    out_(": ");
+    keyed_ = true;
+  }
+  void String(std::string_view utf8) {
+    BeforeValue();
+    out_(JsonString(utf8));
+  }
+  void Number(int64_t value) {
+    BeforeValue();
+    out_(std::to_string(value));
+  }
+  void End() { out_("\n"); }
+
+ private:
+  void NextLine() {
+    if (!open_.empty()) {
+      out_(open_.back() ? ",\n" : "\n");
+      open_.back() = true;
+    }
+    indent_.assign(2 * open_.size(), ' ');
+    out_(indent_);
+  }
+  // A value in an array starts its own line; one after a key does not.
+  void BeforeValue() {
+    if (!keyed_ && !open_.empty()) NextLine();
+    keyed_ = false;
+  }
+  void Open(char bracket) {
+    BeforeValue();
+    out_(std::string_view(&bracket, 1));
+    open_.push_back(false);
+  }
+  void Close(char bracket) {
+    const bool any = open_.back();
+    open_.pop_back();
+    if (any) {
+      indent_.assign(2 * open_.size(), ' ');
+      out_("\n");
+      out_(indent_);
+    }
+    out_(std::string_view(&bracket, 1));
+  }
+
+  const TextSink& out_;
+  std::vector<bool> open_;  // per open container: a member written yet
+  std::string indent_;
+  bool keyed_ = false;  // a key waits for its value
+};
+
 // A string member: as text when the bytes are UTF-8, else as base64 under
 // the name with "Base64" appended.
-void PutString(ordered_json* object, const std::string& name,
+void PutString(JsonWriter* json, const std::string& name,
                const std::string& bytes) {
   if (IsUtf8(bytes)) {
-    (*object)[name] = bytes;
+    json->Key(name);
+    json->String(bytes);
   } else {
-    (*object)[name + kBase64Suffix] = Base64Encode(bytes);
+    json->Key(name + kBase64Suffix);
+    json->String(Base64Encode(bytes));
   }
-}
-
-void PutUnknownFields(ordered_json* object, const std::string& bytes) {
-  if (!bytes.empty()) (*object)[kUnknownFieldsKey] = Base64Encode(bytes);
 }
 
 // The manifest object of `record`, of `kind`: the singular fields through
 // the schema table, in its order, then the nested record and the lists.
-ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
-                         ContentForm form) {
-  ordered_json object = ordered_json::object();
+void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
+                 JsonWriter* json) {
+  json->BeginObject();
   for (const FieldDef& field : FieldsOf(kind)) {
     if (IsSingular(field)) {
       if (!field.access->has(record)) continue;
       switch (field.form) {
         case FieldForm::kInt32:
-          object[field.name] = field.access->get_int(record);
+          json->Key(field.name);
+          json->Number(field.access->get_int(record));
           break;
         case FieldForm::kEnum:
-          object[field.name] =
-              field.enum_def->name(field.access->get_int(record));
+          json->Key(field.name);
+          json->String(field.enum_def->name(field.access->get_int(record)));
           break;
         case FieldForm::kContent:
           if (form == ContentForm::kFiles) {
             // unpack writes each content to the file its config file names.
-            object[std::string(field.name) + kFileSuffix] =
-                static_cast<const ConfigFile&>(record).name();
+            json->Key(std::string(field.name) + kFileSuffix);
+            json->String(static_cast<const ConfigFile&>(record).name());
             break;
           }
-          PutString(&object, field.name, field.access->get_string(record));
+          PutString(json, field.name, field.access->get_string(record));
           break;
         default:
-          PutString(&object, field.name, field.access->get_string(record));
+          PutString(json, field.name, field.access->get_string(record));
           break;
       }
     } else if (field.form == FieldForm::kRecord) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.has_vendor_firmware_versions()) {
-        object[field.name] =
-            WriteRecord(info.vendor_firmware_versions(),
-                        RecordKind::kFirmwareVersionList, form);
+        json->Key(field.name);
+        WriteRecord(info.vendor_firmware_versions(),
+                    RecordKind::kFirmwareVersionList, form, json);
       }
     } else if (field.form == FieldForm::kRecordArray) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.config_files_size() == 0) continue;
-      ordered_json files = ordered_json::array();
+      json->Key(field.name);
+      json->BeginArray();
       for (const ConfigFile& file : info.config_files()) {
-        files.push_back(WriteRecord(file, RecordKind::kConfigFile, form));
+        WriteRecord(file, RecordKind::kConfigFile, form, json);
       }
-      object[field.name] = std::move(files);
+      json->EndArray();
     } else {
       // All versions as text, or all in base64 when one is not UTF-8.
       const auto& list = static_cast<const FirmwareVersionList&>(record);
@@ -510,45 +614,56 @@ ordered_json WriteRecord(const MessageLite& record, RecordKind kind,
       for (const std::string& version : list.versions()) {
         all_utf8 = all_utf8 && IsUtf8(version);
       }
-      ordered_json array = ordered_json::array();
+      json->Key(all_utf8 ? std::string(field.name)
+                         : std::string(field.name) + kBase64Suffix);
+      json->BeginArray();
       for (const std::string& version : list.versions()) {
-        array.push_back(all_utf8 ? version : Base64Encode(version));
+        json->String(all_utf8 ? version : Base64Encode(version));
       }
-      object[all_utf8 ? std::string(field.name)
-                      : std::string(field.name) + kBase64Suffix] =
-          std::move(array);
+      json->EndArray();
     }
   }
-  switch (kind) {
-    case RecordKind::kFirmwareConfigInfo:
-      PutUnknownFields(
-          &object,
-          static_cast<const FirmwareConfigInfo&>(record).unknown_fields());
-      break;
-    case RecordKind::kFirmwareVersionList:
-      PutUnknownFields(
-          &object,
-          static_cast<const FirmwareVersionList&>(record).unknown_fields());
-      break;
-    case RecordKind::kConfigFile:
-      PutUnknownFields(&object,
-                       static_cast<const ConfigFile&>(record).unknown_fields());
-      break;
+  if (const std::string& unknown = RecordOf(kind).unknown_fields(record);
+      !unknown.empty()) {
+    json->Key(kUnknownFieldsKey);
+    json->String(Base64Encode(unknown));
   }
-  return object;
+  json->EndObject();
 }
 
-// Parses `text`; a number too large for a double is read as kHugeNumber.
-json ParseDocument(const std::string& text, const std::string& display) {
+// Parses `text` into *info; a number too large for a double is read as
+// kHugeNumber. Config files are read as their elements arrive; the first
+// error among them waits until the text has parsed, so that a syntax error
+// or a repeated key is still what is reported first, as it is for the
+// rest of the document.
+void ParseManifest(const std::string& text, const std::string& display,
+                   const ContentRoot& root, FirmwareConfigInfo* info,
+                   std::vector<FileId>* content_files) {
+  const size_t first_file = content_files->size();
   std::string patched;
   const std::string* input = &text;
   for (int attempt = 0;; ++attempt) {
-    DocumentBuilder builder;
+    info->Clear();
+    content_files->resize(first_file);
+    ManifestReader reader(display, root, content_files);
+    std::string element_error;
+    DocumentBuilder builder(
+        ManifestReader::ConfigFilesKeys(),
+        [&](const json& value, size_t index, const std::string& key) {
+          if (!element_error.empty()) return;
+          try {
+            reader.ReadConfigFile(value, index, key, info);
+          } catch (const Error& e) {
+            element_error = e.what();
+          }
+        });
     if (json::sax_parse(*input, &builder)) {
       if (!builder.duplicate().empty()) {
         throw Error(display + ": " + builder.duplicate() + ": given twice");
       }
-      return std::move(builder.root());
+      if (!element_error.empty()) throw Error(element_error);
+      reader.Read(builder.root(), info);
+      return;
     }
     const size_t end = builder.error_position();
     const std::string& token = builder.error_token();
@@ -585,19 +700,21 @@ json ParseDocument(const std::string& text, const std::string& display) {
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,
                   std::vector<FileId>* content_files) {
-  const json document = ParseDocument(text, display);
-  ManifestReader(display, root, content_files).Read(document, info);
+  ParseManifest(text, display, root, info, content_files);
 }
 
-ordered_json WriteManifest(const FirmwareConfigInfo& info, ContentForm form) {
-  return WriteRecord(info, RecordKind::kFirmwareConfigInfo, form);
+void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
+                   const TextSink& out) {
+  JsonWriter json(out);
+  WriteRecord(info, RecordKind::kFirmwareConfigInfo, form, &json);
+  json.End();
 }
 
-std::string ManifestText(const ordered_json& manifest) {
-  // A name that is not UTF-8 is base64 already, so dump() cannot throw on
-  // it; replace keeps any other surprise printable rather than fatal.
-  return manifest.dump(2, ' ', false, ordered_json::error_handler_t::replace) +
-         "\n";
+std::string ManifestText(const FirmwareConfigInfo& info, ContentForm form) {
+  std::string text;
+  WriteManifest(info, form,
+                [&](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 }  // namespace fwconfig

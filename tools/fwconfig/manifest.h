@@ -17,11 +17,12 @@
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
 
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "files.h"
+#include "content_root.h"
 #include "schema.h"
 
 namespace fwconfig {
@@ -40,13 +41,19 @@ enum class ContentForm {
   kFiles,   // "contentFile": the entry's name, for unpack
 };
 
-// The manifest that ReadManifest turns back into `info`: serialising the
-// result gives the same bytes as serialising `info`.
-nlohmann::ordered_json WriteManifest(const FirmwareConfigInfo& info,
-                                     ContentForm form);
+// Receives a manifest's text in pieces, as it is made.
+using TextSink = std::function<void(std::string_view)>;
 
-// Two-space indented JSON and a final newline.
-std::string ManifestText(const nlohmann::ordered_json& manifest);
+// Writes the manifest that ReadManifest turns back into `info` (serialising
+// the result gives the same bytes as serialising `info`) to `out`, as it is
+// made, so that its size in memory is a piece at a time: two-space
+// indented JSON and a final newline. Every character that is not plain
+// text is written as \uXXXX, so the text is safe on a terminal.
+void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
+                   const TextSink& out);
+
+// The same manifest as one string.
+std::string ManifestText(const FirmwareConfigInfo& info, ContentForm form);
 
 }  // namespace fwconfig
 

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "text.h"
 
@@ -35,6 +38,68 @@ std::string Normalized(const std::string& name, bool fold_case) {
   return result;
 }
 
+// A set of keys that stores a hash, an owner and a length per key and not
+// the key itself: the owner's key is made again, from the records, only
+// when a hash matches. Open addressing; equal keys may be added twice.
+class HashIndex {
+ public:
+  struct Entry {
+    int32_t owner;    // an index into config_files, or another marker
+    uint32_t length;  // for keys that are a prefix of the owner's name
+  };
+
+  // The first entry whose key, as key_of(entry) makes it, equals `key`.
+  template <typename KeyOf>
+  std::optional<Entry> Find(std::string_view key, const KeyOf& key_of) const {
+    if (slots_.empty()) return std::nullopt;
+    const uint64_t hash = Hash(key);
+    for (size_t i = hash & mask(); slots_[i].hash != 0; i = (i + 1) & mask()) {
+      if (slots_[i].hash == hash && key_of(slots_[i].entry) == key) {
+        return slots_[i].entry;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void Add(std::string_view key, Entry entry) {
+    // At most three quarters full, so that a probe ends soon.
+    if (4 * (size_ + 1) > 3 * slots_.size()) Grow();
+    Put(Hash(key), entry);
+    ++size_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;  // 0 for a free slot
+    Entry entry{};
+  };
+
+  static uint64_t Hash(std::string_view key) {
+    const uint64_t hash = std::hash<std::string_view>()(key);
+    return hash == 0 ? 1 : hash;
+  }
+  size_t mask() const { return slots_.size() - 1; }
+
+  void Put(uint64_t hash, Entry entry) {
+    size_t i = hash & mask();
+    while (slots_[i].hash != 0) i = (i + 1) & mask();
+    slots_[i] = {hash, entry};
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.hash != 0) Put(slot.hash, slot.entry);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
+constexpr int32_t kManifest = -1;
+
 }  // namespace
 
 std::string UnsafeNameReason(std::string_view name) {
@@ -42,9 +107,8 @@ std::string UnsafeNameReason(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return "contains a NUL byte";
   if (name.front() == '/') return "is absolute";
   if (!IsUtf8(name)) return "is not valid UTF-8";
-  for (const char c : name) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7f) return "contains a control character";
+  if (char32_t c = 0; FirstNotPlain(name, &c) == CharClass::kControl) {
+    return "contains a control character (" + CodePoint(c) + ")";
   }
   size_t start = 0;
   while (true) {
@@ -65,111 +129,139 @@ std::string UnsafeNameReason(std::string_view name) {
   }
 }
 
-std::vector<NameProblem> UnpackNameProblems(const FirmwareConfigInfo& info,
-                                            const std::string& manifest_name,
-                                            const std::vector<int>* only) {
-  constexpr int kManifest = -1;
+std::string MisleadingNameReason(std::string_view name) {
+  char32_t c = 0;
+  if (FirstNotPlain(name, &c) != CharClass::kFormat) return "";
+  return "contains " + CodePoint(c) +
+         ", which reorders or hides text: a file manager would show the name "
+         "misleadingly";
+}
+
+void FindUnpackNameProblems(const FirmwareConfigInfo& info,
+                            const NameRules& rules,
+                            const NameProblemSink& report) {
   // Which entry claimed each file and each directory so far.
-  std::unordered_map<std::string, int> files;
-  if (!manifest_name.empty()) files.emplace(manifest_name, kManifest);
-  std::unordered_map<std::string, int> directories;
-  const auto owner = [&](int index) {
+  HashIndex files;
+  HashIndex directories;
+  const auto name_of = [&](int32_t owner) -> std::string_view {
+    return owner == kManifest
+               ? std::string_view(rules.manifest_name)
+               : std::string_view(info.config_files(owner).name());
+  };
+  const auto file_key = [&](HashIndex::Entry e) { return name_of(e.owner); };
+  const auto directory_key = [&](HashIndex::Entry e) {
+    return name_of(e.owner).substr(0, e.length);
+  };
+  if (!rules.manifest_name.empty()) {
+    files.Add(rules.manifest_name, {kManifest, 0});
+  }
+  const auto owner = [&](int32_t index) {
     return index == kManifest
                ? "the manifest (choose another name with --manifest)"
                : ConfigFilePath(index);
   };
-  std::vector<int> all;
-  if (only == nullptr) {
-    for (int i = 0; i < info.config_files_size(); ++i) all.push_back(i);
-    only = &all;
-  }
-  std::vector<NameProblem> problems;
-  for (const int i : *only) {
+  const auto judge = [&](int i) {
     const ConfigFile& file = info.config_files(i);
-    const std::string entry = ConfigFilePath(i);
+    const auto entry = [&] { return ConfigFilePath(i); };
     if (!file.has_name()) {
-      problems.push_back({entry, "has no name"});
-      continue;
+      report({entry(), "has no name"});
+      return;
     }
     const std::string& name = file.name();
-    const std::string quoted = "name " + Quote(name);
+    // Made only for a problem: most names have none.
+    const auto quoted = [&] { return "name " + Quote(name); };
     if (const std::string reason = UnsafeNameReason(name); !reason.empty()) {
-      problems.push_back({entry, quoted + " " + reason});
-      continue;
+      report({entry(), quoted() + " " + reason});
+      return;
     }
-    if (const auto it = files.find(name); it != files.end()) {
-      problems.push_back(
-          {entry, quoted + " is also used by " + owner(it->second)});
-      continue;
-    }
-    if (const auto it = directories.find(name); it != directories.end()) {
-      problems.push_back(
-          {entry, quoted + " is a directory of " + owner(it->second)});
-      continue;
-    }
-    bool clash = false;
-    for (size_t slash = name.find('/'); slash != std::string::npos;
-         slash = name.find('/', slash + 1)) {
-      const std::string directory = name.substr(0, slash);
-      if (const auto it = files.find(directory); it != files.end()) {
-        problems.push_back(
-            {entry, quoted + " needs directory " + Quote(directory) +
-                        ", which is a file of " + owner(it->second)});
-        clash = true;
-        break;
+    if (!rules.allow_misleading) {
+      if (const std::string reason = MisleadingNameReason(name);
+          !reason.empty()) {
+        report(
+            {entry(), quoted() + " " + reason + " (unpack --force allows it)"});
+        return;
       }
     }
-    if (clash) continue;
-    files.emplace(name, i);
+    if (const auto other = files.Find(name, file_key)) {
+      report({entry(), quoted() + " is also used by " + owner(other->owner)});
+      return;
+    }
+    if (const auto other = directories.Find(name, directory_key)) {
+      report({entry(), quoted() + " is a directory of " + owner(other->owner)});
+      return;
+    }
+    const std::string_view view(name);
     for (size_t slash = name.find('/'); slash != std::string::npos;
          slash = name.find('/', slash + 1)) {
-      directories.emplace(name.substr(0, slash), i);
+      if (const auto other = files.Find(view.substr(0, slash), file_key)) {
+        report({entry(), quoted() + " needs directory " +
+                             Quote(view.substr(0, slash)) +
+                             ", which is a file of " + owner(other->owner)});
+        return;
+      }
     }
+    files.Add(name, {i, 0});
+    for (size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      const std::string_view directory = view.substr(0, slash);
+      if (!directories.Find(directory, directory_key)) {
+        directories.Add(directory, {i, static_cast<uint32_t>(slash)});
+      }
+    }
+  };
+  if (rules.only != nullptr) {
+    for (const int i : *rules.only) judge(i);
+  } else {
+    for (int i = 0; i < info.config_files_size(); ++i) judge(i);
   }
-  return problems;
 }
 
-std::vector<NameProblem> PortabilityWarnings(const FirmwareConfigInfo& info) {
-  std::vector<NameProblem> warnings;
+void FindPortabilityWarnings(const FirmwareConfigInfo& info,
+                             const NameProblemSink& report) {
   // The first entry with each normalised and each case-folded name.
-  std::unordered_map<std::string, int> normalized;
-  std::unordered_map<std::string, int> folded;
+  HashIndex normalized;
+  HashIndex folded;
+  const auto nfc_key = [&](HashIndex::Entry e) {
+    return Normalized(info.config_files(e.owner).name(), false);
+  };
+  const auto folded_key = [&](HashIndex::Entry e) {
+    return Normalized(info.config_files(e.owner).name(), true);
+  };
   for (int i = 0; i < info.config_files_size(); ++i) {
     const ConfigFile& file = info.config_files(i);
     const std::string& name = file.name();
     if (!file.has_name() || !UnsafeNameReason(name).empty()) continue;
     const std::string path = ConfigFilePath(i);
-    const std::string quoted = "name " + Quote(name);
     if (name.size() > kMaxPathBytes) {
-      warnings.push_back(
-          {path, "name is " + std::to_string(name.size()) +
-                     " bytes long, more than the 4096 of a path on most "
-                     "systems: unpack writes it, few programs can open it"});
+      report({path, "name is " + std::to_string(name.size()) +
+                        " bytes long, more than the 4096 of a path on most "
+                        "systems: unpack writes it, few programs can open it"});
     }
-    const auto other = [&](int j) {
-      return ConfigFilePath(j) + "'s " + Quote(info.config_files(j).name());
+    // Names that look the same are shown with their code points.
+    const auto both = [&](int32_t j) {
+      return "name " + QuoteAscii(name) + " and " + ConfigFilePath(j) + "'s " +
+             QuoteAscii(info.config_files(j).name());
     };
-    const auto [nfc, first_nfc] =
-        normalized.emplace(Normalized(name, false), i);
-    if (!first_nfc) {
-      if (info.config_files(nfc->second).name() != name) {
-        warnings.push_back(
-            {path, quoted + " and " + other(nfc->second) +
-                       " are the same name under Unicode normalisation "
-                       "(NFC/NFD): a file system that normalises names "
-                       "keeps one file"});
+    const std::string nfc = Normalized(name, false);
+    if (const auto first = normalized.Find(nfc, nfc_key)) {
+      if (info.config_files(first->owner).name() != name) {
+        report({path, both(first->owner) +
+                          " are the same name under Unicode normalisation "
+                          "(NFC/NFD): a file system that normalises names "
+                          "keeps one file"});
       }
       continue;
     }
-    const auto [fold, first_fold] = folded.emplace(Normalized(name, true), i);
-    if (!first_fold) {
-      warnings.push_back(
-          {path, quoted + " and " + other(fold->second) +
-                     " differ only in case: a file system that ignores case "
-                     "keeps one file"});
+    normalized.Add(nfc, {i, 0});
+    const std::string fold = Normalized(name, true);
+    if (const auto first = folded.Find(fold, folded_key)) {
+      report({path, both(first->owner) +
+                        " differ only in case: a file system that ignores "
+                        "case keeps one file"});
+      continue;
     }
+    folded.Add(fold, {i, 0});
   }
-  return warnings;
 }
 
 }  // namespace fwconfig

@@ -42,7 +42,7 @@ constexpr FieldAccess StringField() {
       [](const MessageLite& m) -> const std::string& {
         return (static_cast<const R&>(m).*kGet)();
       },
-      [](MessageLite* m, std::string v) {
+      [](MessageLite* m, std::string&& v) {
         *(static_cast<R*>(m)->*kMutable)() = std::move(v);
       },
   };
@@ -125,7 +125,41 @@ constexpr FieldDef kFields[] = {
      FieldForm::kContent, &kContent, nullptr},
 };
 
+template <typename R>
+constexpr auto kUnknownFieldsOf =
+    [](const MessageLite& m) -> const std::string& {
+  return static_cast<const R&>(m).unknown_fields();
+};
+template <typename R>
+constexpr auto kMutableUnknownFieldsOf =
+    [](MessageLite* m) { return static_cast<R*>(m)->mutable_unknown_fields(); };
+
+// In RecordKind order.
+constexpr RecordDef kRecords[] = {
+    {kInfo, 0, kUnknownFieldsOf<Info>, kMutableUnknownFieldsOf<Info>,
+     [](Info* info) -> MessageLite* { return info; },
+     [](const Info& info) -> const MessageLite* { return &info; }},
+    {kList, 1, kUnknownFieldsOf<List>, kMutableUnknownFieldsOf<List>,
+     [](Info* info) -> MessageLite* {
+       return info->mutable_vendor_firmware_versions();
+     },
+     [](const Info& info) -> const MessageLite* {
+       return info.has_vendor_firmware_versions()
+                  ? &info.vendor_firmware_versions()
+                  : nullptr;
+     }},
+    {kFile, 1, kUnknownFieldsOf<File>, kMutableUnknownFieldsOf<File>,
+     [](Info* info) -> MessageLite* { return info->add_config_files(); },
+     [](const Info& info) -> const MessageLite* {
+       return info.config_files_size() > 0 ? &info.config_files(0) : nullptr;
+     }},
+};
+
 }  // namespace
+
+const RecordDef& RecordOf(RecordKind kind) {
+  return kRecords[static_cast<int>(kind)];
+}
 
 FieldRange FieldsOf(RecordKind record) {
   const FieldDef* begin = std::begin(kFields);

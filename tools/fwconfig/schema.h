@@ -53,7 +53,7 @@ struct FieldAccess {
   int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
   void (*set_int)(MessageLite* record, int value);
   const std::string& (*get_string)(const MessageLite& record);  // strings
-  void (*set_string)(MessageLite* record, std::string value);
+  void (*set_string)(MessageLite* record, std::string&& value);
 };
 
 struct FieldDef {
@@ -66,6 +66,20 @@ struct FieldDef {
   const FieldAccess* access;  // singular fields
   const EnumDef* enum_def;    // kEnum
 };
+
+// A record type: where it sits in a blob, and its unknown-field bytes.
+struct RecordDef {
+  RecordKind kind;
+  int depth;  // records around it in a blob: 0 for the top level
+  const std::string& (*unknown_fields)(const MessageLite& record);
+  std::string* (*mutable_unknown_fields)(MessageLite* record);
+  // Adds a record of this kind to `info` (the top level is `info` itself).
+  MessageLite* (*add_to)(FirmwareConfigInfo* info);
+  // The first record of this kind in `info`, or null when it has none.
+  const MessageLite* (*first_in)(const FirmwareConfigInfo& info);
+};
+
+const RecordDef& RecordOf(RecordKind kind);
 
 // True for a field that FieldAccess reads and writes.
 inline bool IsSingular(const FieldDef& field) {

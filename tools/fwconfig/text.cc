@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <google/protobuf/stubs/strutil.h>
+#include <unictype.h>
 
 #include <climits>
 #include <cstdint>
@@ -43,10 +44,37 @@ size_t Utf8SequenceLength(std::string_view bytes) {
   return length;
 }
 
-// U+0080 to U+009F, which some terminals act on.
-bool IsC1Control(std::string_view sequence) {
-  return sequence.size() == 2 && static_cast<uint8_t>(sequence[0]) == 0xc2 &&
-         static_cast<uint8_t>(sequence[1]) < 0xa0;
+// The code point of a well-formed sequence of `length` bytes.
+char32_t Decode(std::string_view sequence, size_t length) {
+  constexpr uint8_t kLeadMask[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+  char32_t c = static_cast<uint8_t>(sequence[0]) & kLeadMask[length];
+  for (size_t i = 1; i < length; ++i) {
+    c = (c << 6) | (static_cast<uint8_t>(sequence[i]) & 0x3f);
+  }
+  return c;
+}
+
+// The two-character escape of `c` in C (quote, backslash, \n, \r, \t) and
+// also \b and \f in JSON, or null when it has none.
+const char* ShortEscape(char c, bool json) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    case '\b':
+      return json ? "\\b" : nullptr;
+    case '\f':
+      return json ? "\\f" : nullptr;
+    default:
+      return nullptr;
+  }
 }
 
 void AppendEscapedByte(uint8_t byte, std::string* out) {
@@ -55,7 +83,71 @@ void AppendEscapedByte(uint8_t byte, std::string* out) {
   *out += buffer;
 }
 
+// "\u202e", or "\U000e0001" above U+FFFF: C's universal character names.
+void AppendEscapedCodePoint(char32_t c, std::string* out) {
+  char buffer[12];
+  if (c > 0xffff) {
+    std::snprintf(buffer, sizeof buffer, "\\U%08x", static_cast<unsigned>(c));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+  }
+  *out += buffer;
+}
+
+// JSON has no escape above U+FFFF but a UTF-16 surrogate pair.
+void AppendJsonEscape(char32_t c, std::string* out) {
+  char buffer[16];
+  if (c > 0xffff) {
+    const char32_t v = c - 0x10000;
+    std::snprintf(buffer, sizeof buffer, "\\u%04x\\u%04x",
+                  static_cast<unsigned>(0xd800 + (v >> 10)),
+                  static_cast<unsigned>(0xdc00 + (v & 0x3ff)));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+  }
+  *out += buffer;
+}
+
 }  // namespace
+
+CharClass ClassOf(char32_t c) {
+  // The ASCII range decides most names without a table look-up.
+  if (c < 0x80)
+    return c < 0x20 || c == 0x7f ? CharClass::kControl : CharClass::kPlain;
+  if (uc_is_general_category(c, UC_CATEGORY_Cc)) return CharClass::kControl;
+  static const uc_general_category_t kFormat = uc_general_category_or(
+      UC_CATEGORY_Cf, uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp));
+  return uc_is_general_category(c, kFormat) ? CharClass::kFormat
+                                            : CharClass::kPlain;
+}
+
+CharClass FirstNotPlain(std::string_view utf8, char32_t* at) {
+  CharClass found = CharClass::kPlain;
+  while (!utf8.empty()) {
+    const size_t length = Utf8SequenceLength(utf8);
+    if (length == 0) {
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const char32_t c = Decode(utf8, length);
+    utf8.remove_prefix(length);
+    const CharClass kind = ClassOf(c);
+    if (kind == CharClass::kPlain || found == CharClass::kControl ||
+        (found == CharClass::kFormat && kind == CharClass::kFormat)) {
+      continue;
+    }
+    found = kind;
+    if (at != nullptr) *at = c;
+    if (found == CharClass::kControl) break;
+  }
+  return found;
+}
+
+std::string CodePoint(char32_t c) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
 
 bool IsUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -67,14 +159,15 @@ bool IsUtf8(std::string_view bytes) {
 }
 
 bool LooksLikeText(std::string_view bytes) {
-  if (!IsUtf8(bytes)) return false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    const auto byte = static_cast<uint8_t>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f ||
-        IsC1Control(bytes.substr(i, 2))) {
+  while (!bytes.empty()) {
+    const size_t length = Utf8SequenceLength(bytes);
+    if (length == 0) return false;
+    const char c = bytes[0];
+    if (c != '\t' && c != '\n' && c != '\r' &&
+        ClassOf(Decode(bytes, length)) == CharClass::kControl) {
       return false;
     }
+    bytes.remove_prefix(length);
   }
   return true;
 }
@@ -92,7 +185,10 @@ bool Base64Decode(std::string_view text, std::string* bytes) {
          google::protobuf::WebSafeBase64Unescape(text, bytes);
 }
 
-std::string Quote(std::string_view bytes, size_t max_bytes) {
+namespace {
+
+std::string QuoteEscaping(std::string_view bytes, size_t max_bytes,
+                          bool all_beyond_ascii) {
   std::string out = "\"";
   size_t shown = 0;
   while (shown < bytes.size()) {
@@ -104,34 +200,16 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
       AppendEscapedByte(static_cast<uint8_t>(c), &out);
       length = 1;
     } else if (length == 1) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (static_cast<uint8_t>(c) < 0x20 || c == 0x7f) {
-            AppendEscapedByte(static_cast<uint8_t>(c), &out);
-          } else {
-            out += c;
-          }
+      if (const char* escape = ShortEscape(c, /*json=*/false)) {
+        out += escape;
+      } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7f) {
+        AppendEscapedByte(static_cast<uint8_t>(c), &out);
+      } else {
+        out += c;
       }
-    } else if (IsC1Control(rest.substr(0, length))) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x",
-                    static_cast<uint8_t>(rest[1]));
-      out += buffer;
+    } else if (const char32_t code = Decode(rest, length);
+               all_beyond_ascii || ClassOf(code) != CharClass::kPlain) {
+      AppendEscapedCodePoint(code, &out);
     } else {
       out.append(rest.data(), length);
     }
@@ -142,14 +220,95 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
   return out;
 }
 
+}  // namespace
+
+std::string Quote(std::string_view bytes, size_t max_bytes) {
+  return QuoteEscaping(bytes, max_bytes, /*all_beyond_ascii=*/false);
+}
+
+std::string QuoteAscii(std::string_view bytes) {
+  return QuoteEscaping(bytes, 0, /*all_beyond_ascii=*/true);
+}
+
 std::string Printable(std::string_view bytes) {
-  bool plain = !bytes.empty() && bytes.front() != '"' && IsUtf8(bytes);
-  for (size_t i = 0; plain && i < bytes.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(bytes[i]);
-    plain = byte >= 0x20 && byte != 0x7f && !IsC1Control(bytes.substr(i, 2)) &&
-            byte != '\\';
-  }
+  const bool plain = !bytes.empty() && bytes.front() != '"' && IsUtf8(bytes) &&
+                     bytes.find('\\') == std::string_view::npos &&
+                     FirstNotPlain(bytes) == CharClass::kPlain;
   return plain ? std::string(bytes) : Quote(bytes);
+}
+
+std::string EscapeNotPlain(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const size_t length = Utf8SequenceLength(text);
+    if (length == 0) {
+      AppendEscapedByte(static_cast<uint8_t>(text[0]), &out);
+      text.remove_prefix(1);
+      continue;
+    }
+    const char32_t code = Decode(text, length);
+    if (code == '\t' || code == '\n' || ClassOf(code) == CharClass::kPlain) {
+      out.append(text.data(), length);
+    } else if (code < 0x80) {
+      AppendEscapedByte(static_cast<uint8_t>(code), &out);
+    } else {
+      AppendEscapedCodePoint(code, &out);
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  out.reserve(utf8.size() + 2);
+  while (!utf8.empty()) {
+    size_t length = Utf8SequenceLength(utf8);
+    const char c = utf8[0];
+    if (length == 0) {
+      // Not UTF-8: kept as it is, for the caller to have avoided.
+      out += c;
+      length = 1;
+    } else if (length == 1) {
+      if (const char* escape = ShortEscape(c, /*json=*/true)) {
+        out += escape;
+      } else if (ClassOf(static_cast<uint8_t>(c)) == CharClass::kPlain) {
+        out += c;
+      } else {
+        AppendJsonEscape(static_cast<uint8_t>(c), &out);
+      }
+    } else if (const char32_t code = Decode(utf8, length);
+               ClassOf(code) != CharClass::kPlain) {
+      AppendJsonEscape(code, &out);
+    } else {
+      out.append(utf8.data(), length);
+    }
+    utf8.remove_prefix(length);
+  }
+  out += '"';
+  return out;
+}
+
+std::string EscapeJsonText(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  while (!json.empty()) {
+    size_t length = Utf8SequenceLength(json);
+    if (length == 0) length = 1;
+    // JSON's own syntax is ASCII, and a JSON writer escapes C0 already.
+    if (length > 1 || json[0] == 0x7f) {
+      const char32_t code = Decode(json, length);
+      if (ClassOf(code) != CharClass::kPlain) {
+        AppendJsonEscape(code, &out);
+        json.remove_prefix(length);
+        continue;
+      }
+    }
+    out.append(json.data(), length);
+    json.remove_prefix(length);
+  }
+  return out;
 }
 
 }  // namespace fwconfig

@@ -12,6 +12,24 @@
 
 namespace fwconfig {
 
+// What a character is to a terminal or a file manager. Controls (Unicode
+// category Cc: C0, DEL, C1) are acted on; format characters (Cf: bidi
+// embeddings, overrides and isolates, zero-width characters, the BOM) and
+// line and paragraph separators (Zl, Zp) reorder, hide or break the text
+// around them. Both are "not plain text": every output escapes them, and
+// names holding them are refused or reported.
+enum class CharClass { kPlain, kControl, kFormat };
+CharClass ClassOf(char32_t c);
+
+// The first character of `utf8` that is not plain text (all of it is
+// treated as UTF-8; bytes that are not are skipped): kPlain when there is
+// none, with *at set to its code point otherwise. A control wins over a
+// format character anywhere in the string.
+CharClass FirstNotPlain(std::string_view utf8, char32_t* at = nullptr);
+
+// "U+202E": how a message names a code point.
+std::string CodePoint(char32_t c);
+
 // Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing
 // above U+10FFFF. Exactly what a JSON string can carry.
 bool IsUtf8(std::string_view bytes);
@@ -28,15 +46,38 @@ std::string Base64Encode(std::string_view bytes);
 bool Base64Decode(std::string_view text, std::string* bytes);
 
 // The bytes in double quotes with C-style escapes for quotes, backslashes,
-// control characters (C1 included) and bytes that are not UTF-8. With
+// bytes that are not UTF-8 (\xNN) and characters that are not plain text
+// (C0 as \n, \t, ... or \xNN, others as \uXXXX or \UXXXXXXXX). With
 // max_bytes > 0 at most that many input bytes are shown, cut at a character
 // boundary and followed by "...".
 std::string Quote(std::string_view bytes, size_t max_bytes = 0);
 
-// `bytes` as they are when they are printable UTF-8 text without quotes at
-// the ends, else as Quote gives them: for names in messages, which may come
-// from hostile input.
+// As Quote, with every character beyond ASCII escaped too: for two names
+// that look alike, such as "caf\u00e9" and "cafe\u0301".
+std::string QuoteAscii(std::string_view bytes);
+
+// `bytes` as they are when they are plain UTF-8 text (FirstNotPlain finds
+// nothing) that neither starts with a quote nor holds a backslash, else as
+// Quote gives them: for names in messages, which may come from hostile
+// input.
 std::string Printable(std::string_view bytes);
+
+// `text` as lines for a terminal, without quotes: tabs and line feeds as
+// they are, every other character that is not plain text and every byte
+// that is not UTF-8 escaped as Quote escapes it. For text shown as lines,
+// such as a unified diff of contents.
+std::string EscapeNotPlain(std::string_view text);
+
+// `utf8` as a JSON string, in double quotes: the escapes JSON requires,
+// and \uXXXX (a surrogate pair above U+FFFF) for every character that is
+// not plain text, so that the text is safe on a terminal and still parses
+// to the same string. Bytes that are not UTF-8 are the caller's to avoid.
+std::string JsonString(std::string_view utf8);
+
+// `json`, a JSON text, with every character that is not plain text inside
+// its strings written as \uXXXX (such characters cannot appear outside a
+// string). The same document, safe to print.
+std::string EscapeJsonText(std::string_view json);
 
 }  // namespace fwconfig
 

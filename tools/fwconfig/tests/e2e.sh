@@ -3,8 +3,8 @@
 #
 #   e2e.sh GROUP FWCONFIG SCHEMA PROTOC [EMULATOR ARGS...]
 #
-# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree or
-# everyday. FWCONFIG is the built tool,
+# GROUP is roundtrip, errors, unpack, inspect, hostile, atomic, agree,
+# everyday, plaintext or racing. FWCONFIG is the built tool,
 # run through EMULATOR (qemu-aarch64) in the cross build. PROTOC, when
 # it is an executable, encodes text-format records as an independent oracle
 # for the bytes that pack writes. Blobs that pack cannot make (unknown
@@ -452,7 +452,7 @@ group_unpack() {
   hostile "empty component" '"name": "a//b"' 'name "a//b" contains an empty component'
   hostile "trailing slash" '"name": "dir/"' "name \"dir/\" ends with '/'"
   hostile "NUL" '"name": "a\u0000b"' 'name "a\x00b" contains a NUL byte'
-  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character'
+  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character (U+000A)'
   hostile "not UTF-8" '"nameBase64": "/w=="' 'name "\xff" is not valid UTF-8'
   hostile "no name" '"name": null' 'has no name'
   hostile "twice" '"name": "ok.txt"' 'name "ok.txt" is also used by configFiles[0]'
@@ -1006,7 +1006,7 @@ EOF
   out_has "diff: binary content" 'configFiles "wifi/cal.bin": changed, content, 4 bytes -> 4 bytes, binary, first difference at offset 2'
   out_has "diff: file added" 'configFiles "new.txt": added, 1 byte'
   out_has "diff: file removed" 'configFiles "old.txt": removed, 1 byte'
-  out_has "diff: order" "configFiles: reordered, the same names in another order"
+  out_has "diff: order" "configFiles: reordered, the names both hold in another order"
   out_has "diff: unknown fields" "unknownFieldsBase64: added, field 15, varint: 05 (= 5)"
   out_has "diff: a file's unknown fields" 'configFiles "bare".unknownFieldsBase64: added, field 3, varint: 05 (= 5)'
   out_lacks "diff: an unchanged file" '"a\nb"'
@@ -1019,6 +1019,13 @@ EOF
   expect "diff: usage" 2 diff a.bin
   run diff - - <a.bin
   if [[ $status == 2 ]]; then pass; else fail "diff: stdin twice: exit $status"; fi
+  # Only "the same names" when none was added or removed.
+  printf '{"configFiles": [{"name": "x"}, {"name": "y"}]}' >m/xy.json
+  printf '{"configFiles": [{"name": "y"}, {"name": "x"}]}' >m/yx.json
+  pack_ok "xy" m/xy.json xy.bin
+  pack_ok "yx" m/yx.json yx.bin
+  expect "diff: swapped" 1 diff xy.bin yx.bin
+  if [[ $(cat out) == "configFiles: reordered, the same names in another order" ]]; then pass; else fail "diff: swapped says '$(cat out)'"; fi
 
   # The unified diff agrees with diff -u on the hunks.
   local from to
@@ -1054,10 +1061,7 @@ EOF
   err_has "clash: pack warns" "m/clash.json: configFiles[1]: warning: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case"
   expect "clash: check" 0 check clash.bin
   out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
-  local nfd nfc
-  nfd=$'cafe\xcc\x81'
-  nfc=$'caf\xc3\xa9'
-  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"$nfd\" and configFiles[2]'s \"$nfc\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
+  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"cafe\\u0301\" and configFiles[2]'s \"caf\\u00e9\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
   out_has "clash: long path" "clash.bin: configFiles[4]: name is 5201 bytes long, more than the 4096 of a path on most systems"
   expect "clash: check --strict" 1 check --strict clash.bin
   # The long name unpacks, and packs again.
@@ -1079,8 +1083,115 @@ EOF
   done
 }
 
+# ------------------------------------------- text that is not plain text --
+# Controls (C0, DEL, C1), format characters and line and paragraph
+# separators in names and values: escaped wherever they are printed,
+# refused or reported wherever a name becomes a file.
+group_plaintext() {
+  mkdir -p m
+  # U+009B (CSI), U+202E (right-to-left override), U+2066/U+2069 (an
+  # isolate), U+200B (zero width), U+FEFF (BOM), U+2028 (line separator).
+  printf '%s' '{"configName": "eu\u2066x\u2069", "configFiles": [
+    {"name": "a\u009b31m", "content": "c1"},
+    {"name": "report\u202etxt.exe", "content": "rlo"},
+    {"name": "zero\u200bwidth", "content": "zw"},
+    {"name": "\ufeffbom", "content": "bom"},
+    {"name": "line\u2028sep", "content": "ls"},
+    {"name": "del\u007f", "content": "del\u202e\n"}]}' >m/np.json
+  expect "pack" 0 pack m/np.json -o np.bin
+  err_has "pack warns: C1" 'm/np.json: configFiles[0]: warning: name "a\u009b31m" contains a control character (U+009B)'
+  err_has "pack warns: bidi" 'm/np.json: configFiles[1]: warning: name "report\u202etxt.exe" contains U+202E'
+  err_has "pack warns: DEL" 'm/np.json: configFiles[5]: warning: name "del\x7f" contains a control character (U+007F)'
+
+  # No raw character of these reaches standard output.
+  local raw
+  raw=$'\xc2\x9b|\xe2\x80\xae|\xe2\x81\xa6|\xe2\x81\xa9|\xe2\x80\x8b|\xef\xbb\xbf|\xe2\x80\xa8|\x7f'
+  local command
+  for command in "list np.bin" "list -l np.bin" "show np.bin" "show --full np.bin" "show --json np.bin" "check np.bin" "diff np.bin clean.bin" "diff --json np.bin clean.bin"; do
+    printf '{"configFiles": [{"name": "x", "content": "y"}]}' >m/clean.json
+    expect "clean: pack" 0 pack m/clean.json -o clean.bin --force
+    # shellcheck disable=SC2086 # the words of the command line
+    run $command
+    if grep -qaE "$raw" out err; then fail "$command: prints a raw control or format character"; else pass; fi
+  done
+  expect "list" 0 list np.bin
+  out_has "list: C1" '"a\u009b31m"'
+  out_has "list: bidi" '"report\u202etxt.exe"'
+  out_has "list: BOM" '"\ufeffbom"'
+  expect "show" 0 show np.bin
+  out_has "show: value" 'configName: "eu\u2066x\u2069"'
+  expect "diff" 1 diff np.bin clean.bin
+  out_has "diff: name" 'configFiles "line\u2028sep": removed'
+
+  # show --json escapes as \uXXXX: still JSON, and it packs to the same bytes.
+  expect "show --json" 0 show --json np.bin
+  out_has "show --json: C1" '"name": "a\u009b31m"'
+  out_has "show --json: DEL" '"name": "del\u007f"'
+  cp out np.json
+  expect "show --json: pack" 0 pack np.json -o np2.bin
+  same "show --json: same bytes" np.bin np2.bin
+
+  # check reports each name; --strict fails.
+  expect "check" 0 check np.bin
+  out_has "check: C1" 'np.bin: configFiles[0]: name "a\u009b31m" contains a control character (U+009B)'
+  out_has "check: zero width" 'np.bin: configFiles[2]: name "zero\u200bwidth" contains U+200B'
+  out_has "check: line separator" 'np.bin: configFiles[4]: name "line\u2028sep" contains U+2028'
+  expect "check --strict" 1 check --strict np.bin
+
+  # unpack refuses controls, with or without --force, writing nothing.
+  expect "unpack" 1 unpack np.bin -d np.dir
+  err_is "unpack" 'np.bin: configFiles[0]: cannot unpack: name "a\u009b31m" contains a control character (U+009B) (and 5 more problems)'
+  absent "unpack: nothing written" np.dir
+  expect "unpack --force: controls" 1 unpack np.bin -d np.dir --force
+  err_has "unpack --force: still refuses C1" 'name "a\u009b31m" contains a control character (U+009B) (and 1 more problem)'
+  absent "unpack --force: nothing written" np.dir
+  # Format characters alone are refused unless --force.
+  expect "format names" 0 unpack np.bin "report"$'\xe2\x80\xae'"txt.exe" $'\xef\xbb\xbf'"bom" -d fmt.dir --force
+  if [[ -f fmt.dir/report$'\xe2\x80\xae'txt.exe && -f fmt.dir/$'\xef\xbb\xbf'bom ]]; then pass; else fail "format names: not written with --force"; fi
+  expect "format names without --force" 1 unpack np.bin "zero"$'\xe2\x80\x8b'"width" -d fmt2.dir
+  err_has "format names without --force" 'configFiles[2]: cannot unpack: name "zero\u200bwidth" contains U+200B'
+  absent "format names without --force: nothing written" fmt2.dir
+
+  # A NUL in a path from the manifest is refused, naming the field.
+  printf 'ok' >m/ok.txt
+  printf 'other' >"m/ok.txt.other"
+  printf '%s' '{"configFiles": [{"name": "x", "contentFile": "ok.txt\u0000.other"}]}' >m/nul.json
+  expect "NUL in contentFile" 1 pack m/nul.json -o nul.bin
+  err_is "NUL in contentFile" 'm/nul.json: configFiles[0].contentFile: "ok.txt\x00.other" contains a NUL byte, which no file name can hold'
+  absent "NUL in contentFile: nothing written" nul.bin
+}
+
+# ------------------------------------------------- a directory that moves --
+# unpack --force while another process keeps swapping a subdirectory of
+# DIR for a symbolic link: whatever each run reports, no old file that it
+# moved aside is left behind, and nothing is written outside DIR.
+group_racing() {
+  mkdir -p m outside
+  local i entries=()
+  for i in $(seq 1 40); do entries+=("{\"name\": \"sub/f$i\", \"content\": \"new\"}"); done
+  (IFS=,; printf '{"configFiles": [%s]}' "${entries[*]}") >m/new.json
+  expect "pack" 0 pack m/new.json -o new.bin
+  local tries=20 left=0
+  while ((tries-- > 0)); do
+    rm -rf D
+    run unpack new.bin -d D
+    (
+      for i in $(seq 1 30); do
+        mv D/sub D/sub.real 2>/dev/null && ln -s ../outside D/sub 2>/dev/null
+        rm -f D/sub 2>/dev/null
+        mv D/sub.real D/sub 2>/dev/null
+      done
+    ) &
+    run unpack new.bin -d D --force
+    wait
+    left=$((left + $(find D -name '.fwconfig-*' | wc -l)))
+  done
+  if [[ $left == 0 ]]; then pass; else fail "$left moved-aside files left behind in 20 runs"; fi
+  empty_dir "nothing written outside DIR" outside
+}
+
 case $group in
-  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday) "group_$group" ;;
+  roundtrip | errors | unpack | inspect | hostile | atomic | agree | everyday | plaintext | racing) "group_$group" ;;
   *)
     echo "unknown group $group" >&2
     exit 2

@@ -21,8 +21,11 @@ TEST(UnsafeNameReasonTest, Table) {
       {std::string("a\0b", 3), "contains a NUL byte"},
       {"/etc/passwd", "is absolute"},
       {"\xff", "is not valid UTF-8"},
-      {"a\nb", "contains a control character"},
-      {"a\x7f", "contains a control character"},
+      {"a\nb", "contains a control character (U+000A)"},
+      {"a\x7f", "contains a control character (U+007F)"},
+      {"a\u009b31m", "contains a control character (U+009B)"},  // C1, CSI
+      {"report\u202etxt.exe", ""},  // misleading, not unsafe
+
       {"..", "contains a '..' component"},
       {"a/../b", "contains a '..' component"},
       {"./a", "contains a '.' component"},
@@ -37,6 +40,32 @@ TEST(UnsafeNameReasonTest, Table) {
   }
 }
 
+TEST(MisleadingNameReasonTest, FormatCharactersAndSeparators) {
+  for (const char* name :
+       {"report\u202etxt.exe", "a\u2066b\u2069", "zero\u200bwidth", "\ufeffbom",
+        "line\u2028sep", "para\u2029sep", "tag\U000e0041"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(MisleadingNameReason(name), "");
+  }
+  for (const char* name : {"a.txt", "ünïcødé", "日本語", "cafe\u0301"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(MisleadingNameReason(name), "");
+  }
+  EXPECT_NE(MisleadingNameReason("r\u202eq").find("U+202E"), std::string::npos);
+}
+
+// Every problem as "<path>: <reason>".
+std::vector<std::string> Problems(const FirmwareConfigInfo& info,
+                                  const NameRules& rules) {
+  std::vector<std::string> lines;
+  FindUnpackNameProblems(info, rules, [&](const NameProblem& problem) {
+    lines.push_back(problem.path);
+    lines.back() += ": ";
+    lines.back() += problem.reason;
+  });
+  return lines;
+}
+
 TEST(UnpackNameProblemsTest, ClashesNameTheEntries) {
   FirmwareConfigInfo info;
   info.add_config_files()->set_name("a");              // 0
@@ -46,25 +75,77 @@ TEST(UnpackNameProblemsTest, ClashesNameTheEntries) {
   info.add_config_files()->set_name("d");              // 4: d is a directory
   info.add_config_files();                             // 5: no name
   info.add_config_files()->set_name("manifest.json");  // 6
-  const std::vector<NameProblem> problems =
-      UnpackNameProblems(info, "manifest.json");
+  info.add_config_files()->set_name("d/y");            // 7: d made already
+  info.add_config_files()->set_name("d/x/z");          // 8: d/x is a file
+  NameRules rules;
+  rules.manifest_name = "manifest.json";
+  std::string lines;
+  for (const std::string& line : Problems(info, rules)) lines += line + "\n";
+  EXPECT_EQ(lines,
+            "configFiles[1]: name \"a\" is also used by configFiles[0]\n"
+            "configFiles[2]: name \"a/b\" needs directory \"a\", which is a "
+            "file of configFiles[0]\n"
+            "configFiles[4]: name \"d\" is a directory of configFiles[3]\n"
+            "configFiles[5]: has no name\n"
+            "configFiles[6]: name \"manifest.json\" is also used by the "
+            "manifest (choose another name with --manifest)\n"
+            "configFiles[8]: name \"d/x/z\" needs directory \"d/x\", which "
+            "is a file of configFiles[3]\n");
+  EXPECT_EQ(Problems(info, NameRules()).size(), 5u);
+}
+
+TEST(UnpackNameProblemsTest, MisleadingNamesPassOnlyWhenAllowed) {
+  FirmwareConfigInfo info;
+  info.add_config_files()->set_name("report\u202etxt.exe");
+  info.add_config_files()->set_name("a\u009b31m");
+  NameRules rules;
+  const std::vector<std::string> refused = Problems(info, rules);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].rfind("configFiles[0]: name \"report\\u202etxt.exe\" "
+                             "contains U+202E",
+                             0),
+            0u)
+      << refused[0];
+  rules.allow_misleading = true;
+  EXPECT_EQ(Problems(info, rules),
+            (std::vector<std::string>{
+                "configFiles[1]: name \"a\\u009b31m\" contains a control "
+                "character (U+009B)"}));
+}
+
+TEST(PortabilityWarningsTest, LookalikesAreShownWithTheirCodePoints) {
+  FirmwareConfigInfo info;
+  info.add_config_files()->set_name("caf\u00e9");   // NFC
+  info.add_config_files()->set_name("cafe\u0301");  // NFD
+  info.add_config_files()->set_name("Read.me");
+  info.add_config_files()->set_name("read.ME");
+  info.add_config_files()->set_name("\u212a");  // KELVIN SIGN folds to k
+  info.add_config_files()->set_name("k");
+  info.add_config_files()->set_name(
+      "caf\u00e9");  // the same: not a warning here
   std::vector<std::string> lines;
-  for (const NameProblem& problem : problems) {
-    lines.push_back(problem.path + ": " + problem.reason);
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "configFiles[1]: name \"a\" is also used by "
-                       "configFiles[0]",
-                       "configFiles[2]: name \"a/b\" needs directory \"a\", "
-                       "which is a file of configFiles[0]",
-                       "configFiles[4]: name \"d\" is a directory of "
-                       "configFiles[3]",
-                       "configFiles[5]: has no name",
-                       "configFiles[6]: name \"manifest.json\" is also used "
-                       "by the manifest (choose another name with "
-                       "--manifest)",
-                   }));
-  EXPECT_EQ(UnpackNameProblems(info, "").size(), 4u);
+  FindPortabilityWarnings(info, [&](const NameProblem& problem) {
+    lines.push_back(problem.path);
+    lines.back() += ": ";
+    lines.back() += problem.reason;
+  });
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("configFiles[1]: name \"cafe\\u0301\" and "
+                           "configFiles[0]'s \"caf\\u00e9\" are the same "
+                           "name under Unicode normalisation",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("configFiles[3]: name \"read.ME\" and "
+                           "configFiles[2]'s \"Read.me\" differ only in case",
+                           0),
+            0u)
+      << lines[1];
+  EXPECT_EQ(lines[2].rfind("configFiles[5]: name \"k\" and configFiles[4]'s "
+                           "\"\\u212a\" differ only in case",
+                           0),
+            0u)
+      << lines[2];
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace fwconfig {
 namespace {
 
@@ -25,11 +27,78 @@ TEST(QuoteTest, EscapesWhatATerminalWouldActOn) {
       {"é😀", 0, "\"é😀\""},
       {"abcdef", 3, "\"abc\"..."},
       {"a😀", 2, "\"a\"..."},  // cut before, never inside, a character
+      {"report\u202etxt.exe", 0, "\"report\\u202etxt.exe\""},  // RLO
+      {"\u2066x\u2069", 0, "\"\\u2066x\\u2069\""},             // isolate
+      {"zero\u200bwidth", 0, "\"zero\\u200bwidth\""},
+      {"\ufeffbom", 0, "\"\\ufeffbom\""},
+      {"a\u2028b\u2029", 0, "\"a\\u2028b\\u2029\""},  // Zl, Zp
+      {"tag\U000e0041", 0, "\"tag\\U000e0041\""},     // Cf above U+FFFF
+      {"cafe\u0301", 0, "\"cafe\u0301\""},  // a combining mark is plain
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.quoted);
     EXPECT_EQ(Quote(c.bytes, c.max_bytes), c.quoted);
   }
+}
+
+TEST(CharClassTest, ControlsFormatsAndPlainText) {
+  const struct {
+    char32_t c;
+    CharClass kind;
+  } kCases[] = {
+      {U'a', CharClass::kPlain},     {U'\t', CharClass::kControl},
+      {0x7f, CharClass::kControl},   {0x80, CharClass::kControl},
+      {0x9b, CharClass::kControl},   {0x9f, CharClass::kControl},
+      {0xa0, CharClass::kPlain},     {0xad, CharClass::kFormat},  // soft hyphen
+      {0x200b, CharClass::kFormat},  {0x200e, CharClass::kFormat},
+      {0x202e, CharClass::kFormat},  {0x2066, CharClass::kFormat},
+      {0x2069, CharClass::kFormat},  {0xfeff, CharClass::kFormat},
+      {0x2028, CharClass::kFormat},  {0x2029, CharClass::kFormat},
+      {0xe0001, CharClass::kFormat}, {0x301, CharClass::kPlain},
+      {0x1f600, CharClass::kPlain},  {0x4e2d, CharClass::kPlain},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.c));
+    EXPECT_EQ(ClassOf(c.c), c.kind);
+  }
+  char32_t at = 0;
+  EXPECT_EQ(FirstNotPlain("x\u202ey\u009b", &at), CharClass::kControl);
+  EXPECT_EQ(at, 0x9bu);  // a control anywhere outranks a format character
+  EXPECT_EQ(FirstNotPlain("x\u202ey\u200b", &at), CharClass::kFormat);
+  EXPECT_EQ(at, 0x202eu);
+  EXPECT_EQ(FirstNotPlain("plain é", &at), CharClass::kPlain);
+  EXPECT_EQ(CodePoint(0x202e), "U+202E");
+  EXPECT_EQ(QuoteAscii("caf\u00e9\n"), "\"caf\\u00e9\\n\"");
+  EXPECT_EQ(EscapeNotPlain("a\tb\u202ec\r\n\xff"), "a\tb\\u202ec\\x0d\n\\xff");
+}
+
+// JSON strings as the manifest writes them: what JSON requires escaped,
+// and every character that is not plain text as \uXXXX, read back by the
+// JSON library to the same string.
+TEST(JsonStringTest, EscapesAndReadsBack) {
+  const struct {
+    std::string text;
+    const char* json;
+  } kCases[] = {
+      {"plain é", "\"plain é\""},
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {std::string("\0\x1b", 2), "\"\\u0000\\u001b\""},
+      {"\x7f\u009b", "\"\\u007f\\u009b\""},
+      {"r\u202et", "\"r\\u202et\""},
+      {"\U000e0041", "\"\\udb40\\udc41\""},  // a surrogate pair
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(JsonString(c.text), c.json);
+    EXPECT_EQ(nlohmann::json::parse(c.json).get<std::string>(), c.text);
+  }
+  const std::string dumped =
+      nlohmann::json({{"k", "a\u202e\x7f\U000e0041"}}).dump();
+  EXPECT_EQ(EscapeJsonText(dumped),
+            "{\"k\":\"a\\u202e\\u007f\\udb40\\udc41\"}");
+  EXPECT_EQ(nlohmann::json::parse(EscapeJsonText(dumped)),
+            nlohmann::json::parse(dumped));
 }
 
 TEST(PrintableTest, QuotesOnlyWhatNeedsIt) {
@@ -39,6 +108,8 @@ TEST(PrintableTest, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(Printable(std::string("a\0b", 3)), "\"a\\x00b\"");
   EXPECT_EQ(Printable("\"x\""), "\"\\\"x\\\"\"");
   EXPECT_EQ(Printable(""), "\"\"");
+  EXPECT_EQ(Printable("r\u202et"), "\"r\\u202et\"");
+  EXPECT_EQ(Printable("a\\b"), "\"a\\\\b\"");
 }
 
 TEST(Utf8Test, StrictForms) {
@@ -67,6 +138,9 @@ TEST(Utf8Test, StrictForms) {
   EXPECT_FALSE(
       LooksLikeText("\xc2\x9b"
                     "2J"));  // C1 CSI
+  EXPECT_FALSE(LooksLikeText("del\x7f"));
+  // Format characters are text; printing escapes them.
+  EXPECT_TRUE(LooksLikeText("r\u202et"));
 }
 
 TEST(Base64Test, BothAlphabetsPaddingOptional) {

@@ -1,0 +1,324 @@
+// unpack_tree.cc: staging, naming and, on failure, undoing unpack's files
+// below a directory descriptor, never following a symbolic link.
+
+#include "unpack_tree.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+
+#include "error.h"
+#include "posix.h"
+#include "text.h"
+
+namespace fwconfig {
+namespace {
+
+// Descriptors that unpack leaves for everything but its unnamed files.
+constexpr size_t kSpareDescriptors = 64;
+// Directories whose descriptors a commit keeps for its undo and clean-up;
+// beyond these, paths are walked again. Well within kSpareDescriptors'
+// share once the unnamed files have their names and close theirs.
+constexpr size_t kKeptDirectories = 32;
+
+}  // namespace
+
+// One step of a commit, as Rollback undoes it.
+struct UnpackTree::Action {
+  enum Kind { kMadeDirectory, kLinked, kMovedAside } kind;
+  std::string relative;  // below the tree's base
+  std::string aside;     // kMovedAside: the old file's temporary name
+  // The directory the step was taken in, held open where descriptors
+  // allow, so that undoing it or removing the old file acts on that very
+  // directory even if another process has since moved it or put a
+  // symbolic link in its place. Null: walk `relative` again.
+  std::shared_ptr<Fd> dir;
+};
+
+namespace {
+
+// Opens the directory that holds `relative`'s last component below `base`,
+// without following a symbolic link. Creates missing directories when
+// `made` is given and records them there; returns -1 for a missing one
+// otherwise. Throws Error with the reason.
+int OpenParentBelow(int base, const std::string& root_display,
+                    const std::string& relative, std::vector<std::string>* made,
+                    std::string* leaf) {
+  const std::vector<std::string> components = SplitPath(relative);
+  Fd current(fcntl(base, F_DUPFD_CLOEXEC, 0));
+  if (current.get() < 0) {
+    throw Error(root_display + ": cannot open: " + ErrnoText(errno));
+  }
+  std::string walked = root_display;
+  std::string below;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    const char* component = components[i].c_str();
+    walked += "/" + Printable(components[i]);
+    below += (below.empty() ? "" : "/") + components[i];
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = openat(current.get(), component, kFlags);
+    if (next < 0 && errno == ENOENT) {
+      if (made == nullptr) return -1;
+      if (mkdirat(current.get(), component, 0777) != 0) {
+        throw Error(walked + ": cannot create directory: " + ErrnoText(errno));
+      }
+      made->push_back(below);
+      next = openat(current.get(), component, kFlags);
+    }
+    if (next < 0) {
+      const int error = errno;
+      struct stat st;
+      if (fstatat(current.get(), component, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        throw Error(walked + ": refusing to follow a symbolic link");
+      }
+      if (error == ENOTDIR) throw Error(walked + ": is not a directory");
+      throw Error(walked + ": cannot open directory: " + ErrnoText(error));
+    }
+    current.reset(next);
+  }
+  *leaf = components.back();
+  return current.release();
+}
+
+}  // namespace
+
+UnpackTree::UnpackTree(const std::string& root, bool force)
+    : root_(root), force_(force) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  SplitParent(root_, &parent_, &leaf_);
+  if (root_ == "/") {
+    parent_ = "/";
+    leaf_ = ".";
+  }
+  parent_fd_ = open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd_ < 0) {
+    const int error = errno;
+    if (error == ENOENT) {
+      throw Error(Printable(parent_) +
+                  ": no such directory (unpack creates DIR, not its parents)");
+    }
+    throw Error(Printable(parent_) +
+                ": cannot open directory: " + ErrnoText(error));
+  }
+  // DIR itself is the caller's choice, so a link there is followed.
+  root_fd_ =
+      openat(parent_fd_, leaf_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd_ < 0 && errno != ENOENT) {
+    throw Error(Printable(root_) +
+                ": cannot open directory: " + ErrnoText(errno));
+  }
+  // Unnamed files stay open until the commit: raise the descriptor limit as
+  // far as allowed, and leave the rest to named temporaries.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    if (limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &limit);
+      getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur > kSpareDescriptors) {
+      unnamed_budget_ = limit.rlim_cur - kSpareDescriptors;
+    }
+  }
+}
+
+UnpackTree::~UnpackTree() {
+  staged_.clear();
+  if (root_fd_ >= 0) close(root_fd_);
+  if (parent_fd_ >= 0) close(parent_fd_);
+}
+
+void UnpackTree::CheckWritable(const std::string& relative) const {
+  if (root_fd_ < 0) return;
+  std::string leaf;
+  const Fd parent(
+      OpenParentBelow(root_fd_, Printable(root_), relative, nullptr, &leaf));
+  if (parent.get() < 0) return;
+  struct stat st;
+  if (fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return;
+  }
+  const std::string display = Printable(root_ + "/" + relative);
+  if (S_ISDIR(st.st_mode)) throw Error(display + ": is a directory");
+  if (!force_) throw Error(display + ": exists (use --force to replace it)");
+}
+
+void UnpackTree::Stage(const std::string& relative, std::string_view data) {
+  const bool unnamed = unnamed_budget_ > 0;
+  if (unnamed) --unnamed_budget_;
+  auto file =
+      std::make_unique<StagedFile>(root_fd_ >= 0 ? root_fd_ : parent_fd_,
+                                   unnamed, Printable(root_ + "/" + relative));
+  file->Write(data);
+  staged_.emplace_back(relative, std::move(file));
+}
+
+std::vector<std::string> UnpackTree::Commit() {
+  const SignalHold hold;
+  // A new DIR is built under a temporary name beside it.
+  std::unique_ptr<TemporaryName> building;
+  Fd base;
+  if (root_fd_ < 0) {
+    building = MakeTemporary(parent_fd_, ".tmp", AT_REMOVEDIR,
+                             [](int dir, const char* name) {
+                               return mkdirat(dir, name, 0777) == 0;
+                             });
+    if (!building->ok()) {
+      throw Error(Printable(root_) +
+                  ": cannot create directory: " + ErrnoText(building->error()));
+    }
+    base.reset(openat(parent_fd_, building->name(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  } else {
+    base.reset(fcntl(root_fd_, F_DUPFD_CLOEXEC, 0));
+  }
+  const std::string display = Printable(root_);
+  std::vector<Action> actions;
+  std::map<std::string, std::shared_ptr<Fd>> kept_dirs;
+  try {
+    if (base.get() < 0) {
+      throw Error(display + ": cannot open directory: " + ErrnoText(errno));
+    }
+    for (const auto& [relative, file] : staged_) {
+      std::vector<std::string> made;
+      std::string leaf;
+      const auto record_made = [&] {
+        for (std::string& dir : made) {
+          actions.push_back(
+              {Action::kMadeDirectory, std::move(dir), "", nullptr});
+        }
+      };
+      int parent_fd = -1;
+      try {
+        parent_fd =
+            OpenParentBelow(base.get(), display, relative, &made, &leaf);
+      } catch (...) {
+        record_made();
+        throw;
+      }
+      record_made();
+      const Fd parent(parent_fd);
+      // The directory, kept for this file's steps while few are kept.
+      std::shared_ptr<Fd> kept;
+      const size_t slash = relative.rfind('/');
+      const std::string dir =
+          slash == std::string::npos ? "" : relative.substr(0, slash);
+      if (const auto it = kept_dirs.find(dir); it != kept_dirs.end()) {
+        kept = it->second;
+      } else if (kept_dirs.size() < kKeptDirectories) {
+        const int copy = fcntl(parent.get(), F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) kept = kept_dirs[dir] = std::make_shared<Fd>(copy);
+      }
+      struct stat st;
+      if (fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // The old file moves aside and comes back should a later step fail.
+        std::string aside;
+        for (int attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
+          const std::string name = NextTemporaryName(".old");
+          if (renameat2(parent.get(), leaf.c_str(), parent.get(), name.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            aside = name;
+          } else if (errno != EEXIST) {
+            throw Error(Printable(root_ + "/" + relative) +
+                        ": cannot replace: " + ErrnoText(errno));
+          }
+        }
+        actions.push_back({Action::kMovedAside, relative, aside, kept});
+      }
+      if (!file->Link(parent.get(), leaf.c_str())) {
+        throw Error(Printable(root_ + "/" + relative) +
+                    ": cannot write: " + ErrnoText(errno));
+      }
+      actions.push_back({Action::kLinked, relative, "", kept});
+    }
+    if (building != nullptr) {
+      if (renameat2(parent_fd_, building->name(), parent_fd_, leaf_.c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        throw Error(display + ": cannot create directory: " + ErrnoText(errno));
+      }
+      building->Release();
+    }
+  } catch (...) {
+    if (base.get() >= 0) Rollback(base.get(), actions);
+    throw;
+  }
+  // Committed: from here on nothing fails the run. The old files that were
+  // replaced go; one that cannot be reached or removed (another process
+  // may have moved its directory) is named instead.
+  std::vector<std::string> left;
+  for (const Action& action : actions) {
+    if (action.kind != Action::kMovedAside) continue;
+    std::string leaf;
+    std::string reason;
+    try {
+      Fd walked;
+      if (action.dir == nullptr) {
+        walked.reset(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
+                                     display, action.relative, nullptr, &leaf));
+      }
+      const int parent =
+          action.dir != nullptr ? action.dir->get() : walked.get();
+      if (parent < 0) {
+        reason = "its directory is gone";
+      } else if (unlinkat(parent, action.aside.c_str(), 0) != 0 &&
+                 errno != ENOENT) {
+        reason = ErrnoText(errno);
+      }
+    } catch (const Error& e) {
+      reason = e.what();
+    }
+    if (reason.empty()) continue;
+    const size_t slash = action.relative.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "" : action.relative.substr(0, slash + 1);
+    std::string line = Printable(root_ + "/" + dir + action.aside);
+    line += ": the replaced old file of ";
+    line += Printable(root_ + "/" + action.relative);
+    line += " could not be removed: ";
+    line += reason;
+    left.push_back(std::move(line));
+  }
+  return left;
+}
+
+void UnpackTree::Rollback(int base, const std::vector<Action>& actions) const {
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+    std::string leaf;
+    int parent_fd = -1;
+    if (it->dir != nullptr) {
+      // The very directory of the step, wherever it is now.
+      parent_fd = fcntl(it->dir->get(), F_DUPFD_CLOEXEC, 0);
+      const size_t slash = it->relative.rfind('/');
+      leaf = slash == std::string::npos ? it->relative
+                                        : it->relative.substr(slash + 1);
+    } else {
+      try {
+        parent_fd = OpenParentBelow(base, Printable(root_), it->relative,
+                                    nullptr, &leaf);
+      } catch (const Error&) {
+      }
+    }
+    if (parent_fd < 0) continue;
+    const Fd parent(parent_fd);
+    switch (it->kind) {
+      case Action::kLinked:
+        unlinkat(parent.get(), leaf.c_str(), 0);
+        break;
+      case Action::kMovedAside:
+        renameat(parent.get(), it->aside.c_str(), parent.get(), leaf.c_str());
+        break;
+      case Action::kMadeDirectory:
+        unlinkat(parent.get(), leaf.c_str(), AT_REMOVEDIR);
+        break;
+    }
+  }
+}
+
+}  // namespace fwconfig
