@@ -35,9 +35,10 @@ constexpr char kMaxManifestText[] =
 void WarnIfNotCanonical(const FirmwareConfigInfo& info, const std::string& blob,
                         const std::string& display, const Streams& io) {
   if (!CanonicalFormProblem(info, blob).empty()) {
-    io.Warn(display +
-            ": warning: not in canonical form; packing its manifest gives other "
-            "bytes with the same content");
+    io.Warn(
+        display +
+        ": warning: not in canonical form; packing its manifest gives other "
+        "bytes with the same content");
   }
 }
 

@@ -24,8 +24,8 @@ std::string DisplayOutput(const std::string& path);
 // the early test, before any work, for what WriteOutput would refuse.
 void CheckOutputFree(const std::string& path, bool force);
 
-// Writes `data` to `path` in one step. The directory of `path` must exist. Without `force` an existing file stays as
-// it is and Error is thrown.
+// Writes `data` to `path` in one step. The directory of `path` must exist.
+// Without `force` an existing file stays as it is and Error is thrown.
 void WriteOutput(const std::string& path, std::string_view data, bool force);
 
 // An output written as it is made, in blocks, so that a long listing or
