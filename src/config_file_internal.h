@@ -36,6 +36,41 @@ class ConfigFile::_Internal {
     file->_internal_metadata_.Clear<std::string>();
   }
 
+  // Flat reading of the fields from ptr while each lies in `bound`: names
+  // and contents in any order (both are last-wins strings, so a repeated
+  // one overwrites, as in the general loop). Returns where it stopped: at
+  // the bound's end, or at the key of a field it leaves to the general loop
+  // (an unknown field or a group, a long length, bytes past the bound), with
+  // every field before that one stored as the general loop stores it.
+  template <typename Bound>
+  [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
+                                                      const char* ptr,
+                                                      Bound bound) {
+    while (bound.Holds(ptr)) {
+      const uint8_t key = static_cast<uint8_t>(*ptr);
+      ::google::protobuf::internal::ArenaStringPtr* field;
+      uint32_t presence_bit;
+      if (key == kNameTag) {
+        field = &file->_impl_.name_;
+        presence_bit = kHasName;
+      } else if (key == kContentTag) {
+        field = &file->_impl_.content_;
+        presence_bit = kHasContent;
+      } else {
+        break;
+      }
+      const char* payload;
+      const char* next = record_util::FlatPayload(ptr + 1, bound, &payload);
+      if (next == nullptr) break;
+      file->_impl_._has_bits_ |= presence_bit;
+      record_util::StoreString(
+          record_util::StringStorage(field, file->_internal_metadata_), payload,
+          next);
+      ptr = next;
+    }
+    return ptr;
+  }
+
   // The fields from ptr until the record's bytes end. A string's presence
   // bit is set as soon as its key is known, before its bytes are read. With
   // kDefersGroups the parse stops before an unknown group, sets *deferred
@@ -47,6 +82,10 @@ class ConfigFile::_Internal {
       bool* deferred = nullptr) {
     using record_util::WireFormatLite;
     while (!ctx->Done(&ptr)) {
+      if constexpr (record_util::kFastPaths) {
+        ptr = ParseFlat(file, ptr, record_util::InZone{ctx});
+        if (!ctx->DataAvailable(ptr)) continue;
+      }
       uint32_t tag;
       ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
@@ -148,19 +187,18 @@ class ConfigFile::_Internal {
     return total;
   }
 
-  // Strings up to 127 bytes that fit the buffer are stored inline; the rest
-  // go to the runtime's writer, which may alias them when the caller allows.
+  // The strings may be aliased by a stream that allows it.
   [[gnu::always_inline]] static uint8_t* Serialize(
       const ConfigFile& file, uint8_t* target,
       ::google::protobuf::io::EpsCopyOutputStream* stream) {
     const uint32_t has_bits = file._impl_._has_bits_;
     if (has_bits & kHasName) {
-      target = stream->WriteStringMaybeAliased(kNameFieldNumber, file.name(),
-                                               target);
+      target = record_util::WriteStringField<true>(kNameTag, file.name(),
+                                                   target, stream);
     }
     if (has_bits & kHasContent) {
-      target = stream->WriteStringMaybeAliased(kContentFieldNumber,
-                                               file.content(), target);
+      target = record_util::WriteStringField<true>(kContentTag, file.content(),
+                                                   target, stream);
     }
     return record_util::WriteUnknownFields(file._internal_metadata_, target,
                                            stream);

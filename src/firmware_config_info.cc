@@ -121,7 +121,10 @@ void FirmwareConfigInfo::Clear() {
   if (has_bits & (kHasConfigName | kHasVendorFirmwareVersions)) {
     if (has_bits & kHasConfigName) _impl_.config_name_.ClearNonDefaultToEmpty();
     if (has_bits & kHasVendorFirmwareVersions) {
-      _impl_.vendor_firmware_versions_->Clear();
+      // FirmwareVersionList::Clear's body, without the call.
+      FirmwareVersionList* list = _impl_.vendor_firmware_versions_;
+      list->_impl_.versions_.Clear();
+      list->_internal_metadata_.Clear<std::string>();
     }
   }
   if (has_bits & kHasAnyScalar) {
@@ -187,8 +190,112 @@ const char* FirmwareConfigInfo::_InternalParse(
   // config_version's presence bit is collected here and or-ed into the
   // record's word once, on every way out, failures included.
   uint32_t collected = 0;
-  const auto parse_fields = [this, ctx, &collected](const char* ptr) {
+  // The flat reader: fields from ptr while each lies in the context's zone
+  // (see record_util's flat reading). Returns where it stopped, at the
+  // zone's end or at the key of a field the general loop below must read;
+  // null only when a config file that it handed to the general path fails.
+  const auto parse_flat = [this, ctx,
+                           &collected](const char* ptr) -> const char* {
+    const InZone zone{ctx};
+    while (zone.Holds(ptr)) {
+      const char* payload;
+      switch (static_cast<uint8_t>(*ptr)) {
+        case kConfigVersionTag: {
+          // One- and two-byte values; longer ones (a negative value takes
+          // ten) go to the general varint reader.
+          uint32_t value;
+          const char* next = ReadShortVarint(ptr + 1, &value);
+          if (next == nullptr || !zone.Holds(next - 1)) return ptr;
+          collected |= kHasConfigVersion;
+          _impl_.config_version_ = static_cast<int32_t>(value);
+          ptr = next;
+          continue;
+        }
+        case kConfigNameTag: {
+          const char* next = FlatPayload(ptr + 1, zone, &payload);
+          if (next == nullptr) return ptr;
+          _impl_._has_bits_ |= kHasConfigName;
+          StoreString(StringStorage(&_impl_.config_name_, _internal_metadata_),
+                      payload, next);
+          ptr = next;
+          continue;
+        }
+        case kVendorFirmwareVersionsTag: {
+          // ParseMessage would fail the list at depth 0: the general loop
+          // does that.
+          const char* next = FlatPayload(ptr + 1, zone, &payload);
+          if (next == nullptr || ctx->depth() <= 0) return ptr;
+          // Later occurrences merge into the list the first one created.
+          FirmwareVersionList* list = mutable_vendor_firmware_versions();
+          pb::RepeatedPtrField<std::string>* versions = &list->_impl_.versions_;
+          int taken = 0;
+          if (FlatVersions(versions, payload, Before{next}, &taken) != next) {
+            // Something in the list needs the general path (an unknown
+            // field, a long length): the versions taken go back, kept
+            // cleared for Add(), and the general loop reads the whole list
+            // from its key. Versions append, so reading them twice would
+            // not do.
+            for (; taken > 0; --taken) versions->RemoveLast();
+            return ptr;
+          }
+          ptr = next;
+          continue;
+        }
+        case kReleaseTypeTag:
+        case kEnablingMethodTag: {
+          // One-byte values; the general reader takes longer ones. The
+          // rule for out-of-range values is StoreClosedEnum's, as there.
+          const uint32_t value = static_cast<uint8_t>(ptr[1]);
+          if (value >= 0x80 || !zone.Holds(ptr + 1)) return ptr;
+          if (static_cast<uint8_t>(*ptr) == kReleaseTypeTag) {
+            StoreClosedEnum(
+                value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
+                kReleaseTypeFieldNumber, &_impl_.release_type_,
+                &_impl_._has_bits_, kHasReleaseType, &_internal_metadata_);
+          } else {
+            StoreClosedEnum(
+                value, FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
+                kEnablingMethodFieldNumber, &_impl_.enabling_method_,
+                &_impl_._has_bits_, kHasEnablingMethod, &_internal_metadata_);
+          }
+          ptr += 2;
+          continue;
+        }
+        case kConfigFilesTag: {
+          // ParseInline fails a config file at depth 0: the general loop
+          // does that.
+          const char* next = FlatPayload(ptr + 1, zone, &payload);
+          if (next == nullptr || ctx->depth() <= 0) return ptr;
+          // Add() reuses a cleared element before it creates one.
+          ConfigFile* file = _impl_.config_files_.Add();
+          if (ConfigFile::_Internal::ParseFlat(file, payload, Before{next}) ==
+              next) {
+            ptr = next;
+            continue;
+          }
+          // The element is read again from its length by the general path.
+          // Its fields are last-wins strings, so the ones the flat read
+          // stored are simply stored again, and the flat read added no
+          // unknown-field bytes: the element ends as the general path alone
+          // would leave it.
+          ptr = ConfigFile::_Internal::ParseInline(file, ptr + 1, ctx);
+          if (ptr == nullptr) return nullptr;
+          continue;
+        }
+        default:
+          return ptr;
+      }
+    }
+    return ptr;
+  };
+  const auto parse_fields = [this, ctx, &collected,
+                             &parse_flat](const char* ptr) {
     while (!ctx->Done(&ptr)) {
+      if constexpr (kFastPaths) {
+        ptr = parse_flat(ptr);
+        if (ptr == nullptr) return ptr;
+        if (!ctx->DataAvailable(ptr)) continue;
+      }
       uint32_t tag;
       ptr = pb::internal::ReadTag(ptr, &tag);
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
@@ -312,14 +419,25 @@ uint8_t* FirmwareConfigInfo::_InternalSerialize(
                                                _impl_.config_version_, target);
   }
   if (has_bits & kHasConfigName) {
-    target = stream->WriteStringMaybeAliased(kConfigNameFieldNumber,
-                                             config_name(), target);
+    target =
+        WriteStringField<true>(kConfigNameTag, config_name(), target, stream);
   }
   if (has_bits & kHasVendorFirmwareVersions) {
     const FirmwareVersionList& list = _Internal::vendor_firmware_versions(this);
-    target = WireFormatLite::InternalWriteMessage(
-        kVendorFirmwareVersionsFieldNumber, list, list.GetCachedSize(), target,
-        stream);
+    if constexpr (kFastPaths) {
+      // The list's key and cached length inline, then its fields: the
+      // bytes of InternalWriteMessage, without its two calls.
+      target = stream->EnsureSpace(target);
+      *target++ = static_cast<uint8_t>(kVendorFirmwareVersionsTag);
+      target = pb::io::CodedOutputStream::WriteVarint32ToArray(
+          static_cast<uint32_t>(list.GetCachedSize()), target);
+      target = WriteVersionList(list._impl_.versions_, list._internal_metadata_,
+                                target, stream);
+    } else {
+      target = WireFormatLite::InternalWriteMessage(
+          kVendorFirmwareVersionsFieldNumber, list, list.GetCachedSize(),
+          target, stream);
+    }
   }
   if (has_bits & kHasReleaseType) {
     target = stream->EnsureSpace(target);
