@@ -288,8 +288,9 @@ const char* FirmwareConfigInfo::_InternalParse(
     }
     return ptr;
   };
-  const auto parse_fields = [this, ctx, &collected,
-                             &parse_flat](const char* ptr) {
+  // Captures by reference as a whole: without fast paths parse_flat goes
+  // unused.
+  const auto parse_fields = [&](const char* ptr) {
     while (!ctx->Done(&ptr)) {
       if constexpr (kFastPaths) {
         ptr = parse_flat(ptr);
