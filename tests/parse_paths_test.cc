@@ -11,6 +11,8 @@
 // edge of the flat buffer). The parse_paths fuzz target does the same on
 // the fuzzer's inputs.
 
+#include "testing/parse_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "testing/parse_paths.h"
 #include "testing/wire_vectors.h"
 
 namespace {
@@ -82,8 +83,8 @@ class WireGenerator {
         return key + Varint(payload.size() + 1000000) + payload;
       case 2:  // a padded, non-minimal length
         return key + static_cast<char>(0x80 | (payload.size() & 0x7f)) +
-               static_cast<char>(0x80 | ((payload.size() >> 7) & 0x7f)) +
-               '\0' + payload;
+               static_cast<char>(0x80 | ((payload.size() >> 7) & 0x7f)) + '\0' +
+               payload;
       case 3:
         return key + Varint(payload.size()) +
                payload.substr(0, payload.size() / 2);
@@ -154,7 +155,8 @@ class WireGenerator {
       case 1:
         return Delimited(2, Payload());
       case 2:
-        return Delimited(3, Record(RecordKind::kFirmwareVersionList, depth + 1));
+        return Delimited(3,
+                         Record(RecordKind::kFirmwareVersionList, depth + 1));
       case 3:
         return Key(4, 0) + VarintValue();
       case 4:
@@ -170,7 +172,8 @@ class WireGenerator {
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
   for (const char* dir : {VANTOR_WIFI_CORPUS_DIR, VANTOR_WIFI_GOLDEN_DIR}) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir)) {
       // The fast-path target's corpus repeats the record targets' seeds.
       if (!entry.is_regular_file() ||
           entry.path().parent_path().filename() == "parse_paths") {
@@ -227,9 +230,9 @@ int Compare(const std::string& input) {
               .first -
           fast[i].begin());
       ADD_FAILURE() << "record kind " << static_cast<int>(kind) << ", input "
-                    << (input.size() > 400 ? "of " + std::to_string(input.size()) +
-                                                 " bytes"
-                                           : Hex(input))
+                    << (input.size() > 400
+                            ? "of " + std::to_string(input.size()) + " bytes"
+                            : Hex(input))
                     << "\n  fast:    " << Around(fast[i], at)
                     << "\n  general: " << Around(general[i], at);
       ++failures;

@@ -154,8 +154,47 @@ void Fill(wifi::FirmwareConfigInfo* info) {
   info->mutable_unknown_fields()->append("\x38\x01", 2);
 }
 
+// The unbounded stream forms: chunks of several sizes, the coded stream form,
+// which tracks group endings across chunk seams, and the coded stream form
+// over the whole input under smaller recursion budgets (the runtime reads
+// it as an unbounded stream too).
+template <typename T, typename Add>
+void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
+  for (const int chunk : {1, 3, 16, 17, 40}) {
+    CountingStream in(input, chunk);
+    T record;
+    Fill(&record);
+    const bool ok = record.ParsePartialFromZeroCopyStream(&in);
+    add(("stream/" + std::to_string(chunk)).c_str(),
+        State(ok, record) + in.Counts());
+  }
+  {
+    CountingStream blocks(input, 5);
+    T record;
+    bool ok;
+    int position;
+    bool ended_at_zero;
+    {
+      pb::io::CodedInputStream in(&blocks);
+      ok = record.MergePartialFromCodedStream(&in);
+      position = in.CurrentPosition();
+      ended_at_zero = in.LastTagWas(0);
+    }
+    add("coded/5", State(ok, record) + " position " + std::to_string(position) +
+                       (ended_at_zero ? " last 0" : "") + blocks.Counts());
+  }
+  for (const int limit : {0, 1, 2, 3, 5}) {
+    pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(input.data()),
+                                static_cast<int>(input.size()));
+    in.SetRecursionLimit(limit);
+    T record;
+    const bool ok = record.MergePartialFromCodedStream(&in);
+    add(("recursion " + std::to_string(limit)).c_str(), State(ok, record));
+  }
+}
+
 template <typename T>
-std::vector<std::string> Outcomes(const std::string& input) {
+std::vector<std::string> Outcomes(const std::string& input, Streams streams) {
   std::vector<std::string> out;
   const auto add = [&out](const char* entry, const std::string& outcome) {
     out.push_back(std::string(entry) + ": " + outcome);
@@ -187,30 +226,7 @@ std::vector<std::string> Outcomes(const std::string& input) {
     const bool ok = record->ParseFromString(input);
     add("arena", State(ok, *record));
   }
-  for (const int chunk : {1, 3, 16, 17, 40}) {
-    CountingStream in(input, chunk);
-    T record;
-    Fill(&record);
-    const bool ok = record.ParsePartialFromZeroCopyStream(&in);
-    add(("stream/" + std::to_string(chunk)).c_str(),
-        State(ok, record) + in.Counts());
-  }
-  {
-    // The coded stream form tracks group endings across chunk seams.
-    CountingStream blocks(input, 5);
-    T record;
-    bool ok;
-    int position;
-    bool ended_at_zero;
-    {
-      pb::io::CodedInputStream in(&blocks);
-      ok = record.MergePartialFromCodedStream(&in);
-      position = in.CurrentPosition();
-      ended_at_zero = in.LastTagWas(0);
-    }
-    add("coded/5", State(ok, record) + " position " + std::to_string(position) +
-                       (ended_at_zero ? " last 0" : "") + blocks.Counts());
-  }
+  if (streams == Streams::kAll) UnboundedStreamOutcomes<T>(input, add);
   {
     // One chunk holds it all: the bounded form's 21.12 check never fires.
     CountingStream in(input, static_cast<int>(input.size()) + 1);
@@ -218,14 +234,6 @@ std::vector<std::string> Outcomes(const std::string& input) {
     const bool ok = record.MergePartialFromBoundedZeroCopyStream(
         &in, static_cast<int>(input.size()));
     add("bounded", State(ok, record) + in.Counts());
-  }
-  for (const int limit : {0, 1, 2, 3, 5}) {
-    pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(input.data()),
-                                static_cast<int>(input.size()));
-    in.SetRecursionLimit(limit);
-    T record;
-    const bool ok = record.MergePartialFromCodedStream(&in);
-    add(("recursion " + std::to_string(limit)).c_str(), State(ok, record));
   }
   for (const int depth : {0, 1, 2, 100}) {
     // The record's own parse loop under a context of that depth: where it
@@ -248,18 +256,20 @@ std::vector<std::string> Outcomes(const std::string& input) {
 
 #ifdef VANTOR_WIFI_GENERAL_PATH_ONLY
 std::vector<std::string> GeneralPathOutcomes(RecordKind kind,
-                                             const std::string& input) {
+                                             const std::string& input,
+                                             Streams streams) {
 #else
 std::vector<std::string> FastPathOutcomes(RecordKind kind,
-                                          const std::string& input) {
+                                          const std::string& input,
+                                          Streams streams) {
 #endif
   switch (kind) {
     case RecordKind::kFirmwareConfigInfo:
-      return Outcomes<wifi::FirmwareConfigInfo>(input);
+      return Outcomes<wifi::FirmwareConfigInfo>(input, streams);
     case RecordKind::kFirmwareVersionList:
-      return Outcomes<wifi::FirmwareVersionList>(input);
+      return Outcomes<wifi::FirmwareVersionList>(input, streams);
     case RecordKind::kConfigFile:
-      return Outcomes<wifi::ConfigFile>(input);
+      return Outcomes<wifi::ConfigFile>(input, streams);
   }
   return {};
 }
