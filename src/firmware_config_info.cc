@@ -376,10 +376,9 @@ const char* FirmwareConfigInfo::_InternalParse(
 size_t FirmwareConfigInfo::ByteSizeLong() const {
   // Every element stores its cached size here; the writer takes nested
   // lengths from those instead of sizing again.
-  size_t total = kTagSize * static_cast<size_t>(_impl_.config_files_.size());
+  size_t total = 0;
   for (const ConfigFile& file : _impl_.config_files_) {
-    total += WireFormatLite::LengthDelimitedSize(
-        ConfigFile::_Internal::ByteSize(file));
+    total += LengthDelimitedFieldSize(ConfigFile::_Internal::ByteSize(file));
   }
   const uint32_t has_bits = _impl_._has_bits_;
   if (has_bits & kHasAnySingular) {

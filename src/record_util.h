@@ -84,11 +84,11 @@ inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
 }
 
 // A length-delimited string field, the same bytes as the stream's
-// WriteString and WriteStringMaybeAliased: key and length inline after one
-// space test (EnsureSpace guarantees 16 bytes, a key and a length take at
-// most 6), then the bytes through WriteRaw, which copies inline when they
-// fit the buffer whatever their length (the stream's own string writers
-// send 128 bytes and more to an out-of-line call). kMaybeAliased keeps the
+// WriteString and WriteStringMaybeAliased. Those send a string of 128 bytes
+// or more to an out-of-line call; here its key and length go inline after
+// one space test (EnsureSpace guarantees 16 bytes, a key and a length take
+// at most 6), then its bytes through WriteRaw, which copies inline when
+// they fit the buffer. kMaybeAliased keeps the
 // runtime's choice for a stream with aliasing on: WriteRawMaybeAliased
 // copies too, unless aliasing is enabled.
 template <bool kMaybeAliased>
@@ -97,7 +97,9 @@ template <bool kMaybeAliased>
     pb::io::EpsCopyOutputStream* stream) {
   const int field_number =
       static_cast<int>(WireFormatLite::GetTagFieldNumber(tag));
-  if constexpr (!kFastPaths) {
+  // Short strings take the stream's own inline path: one test covers the
+  // space for key, length and bytes.
+  if (!kFastPaths || value.size() <= kMaxOneByteLength) {
     return kMaybeAliased
                ? stream->WriteStringMaybeAliased(field_number, value, target)
                : stream->WriteString(field_number, value, target);
@@ -123,7 +125,7 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
 }
 
 // A FirmwareVersionList's fields: the versions, then its unknown-field bytes.
-inline uint8_t* WriteVersionList(
+[[gnu::always_inline]] inline uint8_t* WriteVersionList(
     const pb::RepeatedPtrField<std::string>& versions,
     const pb::internal::InternalMetadata& meta, uint8_t* target,
     pb::io::EpsCopyOutputStream* stream) {
