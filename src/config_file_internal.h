@@ -46,26 +46,47 @@ class ConfigFile::_Internal {
   [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
                                                       const char* ptr,
                                                       Bound bound) {
-    while (bound.Holds(ptr)) {
-      const uint8_t key = static_cast<uint8_t>(*ptr);
-      ::google::protobuf::internal::ArenaStringPtr* field;
-      uint32_t presence_bit;
-      if (key == kNameTag) {
-        field = &file->_impl_.name_;
-        presence_bit = kHasName;
-      } else if (key == kContentTag) {
-        field = &file->_impl_.content_;
-        presence_bit = kHasContent;
-      } else {
-        break;
-      }
+    // The string field whose key is at `at`, when it lies in the bound: the
+    // position after it, or null.
+    const auto take = [file, bound](
+                          const char* at,
+                          ::google::protobuf::internal::ArenaStringPtr* field,
+                          uint32_t presence_bit) -> const char* {
       const char* payload;
-      const char* next = record_util::FlatPayload(ptr + 1, bound, &payload);
-      if (next == nullptr) break;
+      const char* next = record_util::FlatPayload(at + 1, bound, &payload);
+      if (next == nullptr) return nullptr;
       file->_impl_._has_bits_ |= presence_bit;
       record_util::StoreString(
           record_util::StringStorage(field, file->_internal_metadata_), payload,
           next);
+      return next;
+    };
+    const auto key_is = [bound](const char* at, uint32_t tag) {
+      return bound.Holds(at) && static_cast<uint8_t>(*at) == tag;
+    };
+    // The usual order, a name and then a content, straight through; the
+    // loop below takes any other order and what follows.
+    if (key_is(ptr, kNameTag)) {
+      const char* next = take(ptr, &file->_impl_.name_, kHasName);
+      if (next == nullptr) return ptr;
+      ptr = next;
+      if (key_is(ptr, kContentTag)) {
+        next = take(ptr, &file->_impl_.content_, kHasContent);
+        if (next == nullptr) return ptr;
+        ptr = next;
+      }
+    }
+    while (bound.Holds(ptr)) {
+      const uint8_t key = static_cast<uint8_t>(*ptr);
+      const char* next;
+      if (key == kNameTag) {
+        next = take(ptr, &file->_impl_.name_, kHasName);
+      } else if (key == kContentTag) {
+        next = take(ptr, &file->_impl_.content_, kHasContent);
+      } else {
+        break;
+      }
+      if (next == nullptr) break;
       ptr = next;
     }
     return ptr;

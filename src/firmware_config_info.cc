@@ -261,27 +261,29 @@ const char* FirmwareConfigInfo::_InternalParse(
           ptr += 2;
           continue;
         }
-        case kConfigFilesTag: {
-          // ParseInline fails a config file at depth 0: the general loop
-          // does that.
-          const char* next = FlatPayload(ptr + 1, zone, &payload);
-          if (next == nullptr || ctx->depth() <= 0) return ptr;
-          // Add() reuses a cleared element before it creates one.
-          ConfigFile* file = _impl_.config_files_.Add();
-          if (ConfigFile::_Internal::ParseFlat(file, payload, Before{next}) ==
-              next) {
+        case kConfigFilesTag:
+          // A run of config files, one after another without the switch.
+          do {
+            // ParseInline fails a config file at depth 0: the general loop
+            // does that.
+            const char* next = FlatPayload(ptr + 1, zone, &payload);
+            if (next == nullptr || ctx->depth() <= 0) return ptr;
+            // Add() reuses a cleared element before it creates one.
+            ConfigFile* file = _impl_.config_files_.Add();
+            if (ConfigFile::_Internal::ParseFlat(file, payload, Before{next}) !=
+                next) {
+              // The element is read again from its length by the general
+              // path. Its fields are last-wins strings, so the ones the flat
+              // read stored are simply stored again, and the flat read added
+              // no unknown-field bytes: the element ends as the general
+              // path alone would leave it.
+              next = ConfigFile::_Internal::ParseInline(file, ptr + 1, ctx);
+              if (next == nullptr) return nullptr;
+            }
             ptr = next;
-            continue;
-          }
-          // The element is read again from its length by the general path.
-          // Its fields are last-wins strings, so the ones the flat read
-          // stored are simply stored again, and the flat read added no
-          // unknown-field bytes: the element ends as the general path alone
-          // would leave it.
-          ptr = ConfigFile::_Internal::ParseInline(file, ptr + 1, ctx);
-          if (ptr == nullptr) return nullptr;
+          } while (zone.Holds(ptr) &&
+                   static_cast<uint8_t>(*ptr) == kConfigFilesTag);
           continue;
-        }
         default:
           return ptr;
       }
