@@ -194,8 +194,9 @@ const char* FirmwareConfigInfo::_InternalParse(
   // (see record_util's flat reading). Returns where it stopped, at the
   // zone's end or at the key of a field the general loop below must read;
   // null only when a config file that it handed to the general path fails.
-  const auto parse_flat = [this, ctx,
-                           &collected](const char* ptr) -> const char* {
+  // Unused in a build without fast paths.
+  [[maybe_unused]] const auto parse_flat =
+      [this, ctx, &collected](const char* ptr) -> const char* {
     const InZone zone{ctx};
     while (zone.Holds(ptr)) {
       const char* payload;
@@ -290,8 +291,7 @@ const char* FirmwareConfigInfo::_InternalParse(
     }
     return ptr;
   };
-  // Captures by reference as a whole: without fast paths parse_flat goes
-  // unused.
+  // Captures by reference as a whole, parse_flat only where it is used.
   const auto parse_fields = [&](const char* ptr) {
     while (!ctx->Done(&ptr)) {
       if constexpr (kFastPaths) {
