@@ -198,6 +198,10 @@ const char* FirmwareConfigInfo::_InternalParse(
   [[maybe_unused]] const auto parse_flat =
       [this, ctx, &collected](const char* ptr) -> const char* {
     const InZone zone{ctx};
+    // ParseMessage, and ParseInline after it, fail a nested record that
+    // they would enter at depth 0: the general loop does that. Nothing the
+    // flat reader does changes the depth.
+    const bool may_nest = ctx->depth() > 0;
     while (zone.Holds(ptr)) {
       const char* payload;
       switch (static_cast<uint8_t>(*ptr)) {
@@ -222,10 +226,8 @@ const char* FirmwareConfigInfo::_InternalParse(
           continue;
         }
         case kVendorFirmwareVersionsTag: {
-          // ParseMessage would fail the list at depth 0: the general loop
-          // does that.
           const char* next = FlatPayload(ptr + 1, zone, &payload);
-          if (next == nullptr || ctx->depth() <= 0) return ptr;
+          if (next == nullptr || !may_nest) return ptr;
           // Later occurrences merge into the list the first one created.
           FirmwareVersionList* list = mutable_vendor_firmware_versions();
           pb::RepeatedPtrField<std::string>* versions = &list->_impl_.versions_;
@@ -265,10 +267,8 @@ const char* FirmwareConfigInfo::_InternalParse(
         case kConfigFilesTag:
           // A run of config files, one after another without the switch.
           do {
-            // ParseInline fails a config file at depth 0: the general loop
-            // does that.
             const char* next = FlatPayload(ptr + 1, zone, &payload);
-            if (next == nullptr || ctx->depth() <= 0) return ptr;
+            if (next == nullptr || !may_nest) return ptr;
             // Add() reuses a cleared element before it creates one.
             ConfigFile* file = _impl_.config_files_.Add();
             if (ConfigFile::_Internal::ParseFlat(file, payload, Before{next}) !=
