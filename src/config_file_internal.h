@@ -56,9 +56,8 @@ class ConfigFile::_Internal {
       const char* next = record_util::FlatPayload(at + 1, bound, &payload);
       if (next == nullptr) return nullptr;
       file->_impl_._has_bits_ |= presence_bit;
-      record_util::StoreString(
-          record_util::StringStorage(field, file->_internal_metadata_), payload,
-          next);
+      record_util::StoreStringField(field, file->_internal_metadata_, payload,
+                                    next);
       return next;
     };
     const auto key_is = [bound](const char* at, uint32_t tag) {

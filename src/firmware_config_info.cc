@@ -220,8 +220,8 @@ const char* FirmwareConfigInfo::_InternalParse(
           const char* next = FlatPayload(ptr + 1, zone, &payload);
           if (next == nullptr) return ptr;
           _impl_._has_bits_ |= kHasConfigName;
-          StoreString(StringStorage(&_impl_.config_name_, _internal_metadata_),
-                      payload, next);
+          StoreStringField(&_impl_.config_name_, _internal_metadata_, payload,
+                           next);
           ptr = next;
           continue;
         }
