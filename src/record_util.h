@@ -311,11 +311,11 @@ template <typename Bound>
 }
 
 // A string field's new bytes, from a buffer that holds them all, stored as
-// ParseStringField stores them. A heap record's first write of the field
-// builds its string at its final size with InitAllocated (what Mutable does
-// on the heap, NewString's tag included), where creating it empty and
-// appending would grow it; a field on an arena is created by Mutable, as
-// the arena's cleanup needs.
+// ParseStringField stores them. The first write of the field builds its
+// string at its final size, where creating it empty and appending would
+// grow it: on the heap with InitAllocated (the tag Mutable gives a new heap
+// string), on an arena with Set, which creates it there as Mutable does,
+// cleanup included.
 //
 // The first write is out of line: it happens once per field of a new
 // record, and inline it would crowd the reused record's path (measured:
@@ -327,7 +327,7 @@ template <typename Bound>
     field->InitAllocated(new std::string(begin, end), nullptr);
     return;
   }
-  StoreString(field->Mutable(arena), begin, end);
+  field->Set(std::string(begin, end), arena);
 }
 
 [[gnu::always_inline]] inline void StoreStringField(
