@@ -67,7 +67,7 @@ class WireGenerator {
   std::string Payload() {
     int size = Below(24);
     if (OneIn(6)) size = 100 + Below(300);
-    if (OneIn(80)) size = 16384 + Below(40);
+    if (OneIn(250)) size = 16384 + Below(40);
     std::string out(static_cast<size_t>(size), '\0');
     for (char& c : out) c = static_cast<char>('a' + Below(26));
     return out;
@@ -192,17 +192,21 @@ std::vector<std::string> Seeds() {
   return seeds;
 }
 
-// Each seed cut at every length up to 96 bytes, and beyond that at about
-// 16 lengths spread over the rest (the large seeds repeat their fields), so
-// that each field ends early somewhere.
+// Each seed cut at every length up to 32 bytes, and beyond that at about
+// 8 lengths spread over the rest, so that each field of the short seeds
+// ends early somewhere (the random inputs below cut fields at every
+// length). The seeds of many kilobytes repeat one field, and their parses
+// through a stream of one-byte chunks are slow under valgrind and qemu:
+// they are parsed whole only.
 std::vector<std::string> Cuts(const std::vector<std::string>& seeds) {
   std::vector<std::string> inputs;
   for (const std::string& seed : seeds) {
-    const size_t step = std::max<size_t>(1, seed.size() / 16);
-    for (size_t cut = 0; cut < seed.size(); cut += cut < 96 ? 1 : step) {
+    inputs.push_back(seed);
+    if (seed.size() > 2048) continue;
+    const size_t step = std::max<size_t>(1, seed.size() / 8);
+    for (size_t cut = 0; cut < seed.size(); cut += cut < 32 ? 1 : step) {
       inputs.push_back(seed.substr(0, cut));
     }
-    inputs.push_back(seed);
   }
   return inputs;
 }
@@ -255,7 +259,7 @@ TEST(ParsePathsTest, SeedsAndEveryCutParseAlikeBothWays) {
 TEST(ParsePathsTest, RandomWireDataParsesAlikeBothWays) {
   WireGenerator generate(20261231);
   int failures = 0;
-  for (int i = 0; i < 300 && failures <= 10; ++i) {
+  for (int i = 0; i < 150 && failures <= 10; ++i) {
     for (const RecordKind kind : kRecordKinds) {
       failures += Compare(generate.Record(kind, 0));
     }

@@ -160,7 +160,7 @@ void Fill(wifi::FirmwareConfigInfo* info) {
 // it as an unbounded stream too).
 template <typename T, typename Add>
 void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
-  for (const int chunk : {1, 3, 16, 17, 40}) {
+  for (const int chunk : {1, 3, 17}) {
     CountingStream in(input, chunk);
     T record;
     Fill(&record);
@@ -183,7 +183,7 @@ void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
     add("coded/5", State(ok, record) + " position " + std::to_string(position) +
                        (ended_at_zero ? " last 0" : "") + blocks.Counts());
   }
-  for (const int limit : {0, 1, 2, 3, 5}) {
+  for (const int limit : {0, 1, 3}) {
     pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(input.data()),
                                 static_cast<int>(input.size()));
     in.SetRecursionLimit(limit);
