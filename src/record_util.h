@@ -88,9 +88,8 @@ inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
 // or more to an out-of-line call; here its key and length go inline after
 // one space test (EnsureSpace guarantees 16 bytes, a key and a length take
 // at most 6), then its bytes through WriteRaw, which copies inline when
-// they fit the buffer. kMaybeAliased keeps the
-// runtime's choice for a stream with aliasing on: WriteRawMaybeAliased
-// copies too, unless aliasing is enabled.
+// they fit the buffer. With kMaybeAliased, WriteRawMaybeAliased keeps the
+// runtime's choice for a stream with aliasing on.
 template <bool kMaybeAliased>
 [[gnu::always_inline]] inline uint8_t* WriteStringField(
     uint32_t tag, const std::string& value, uint8_t* target,
