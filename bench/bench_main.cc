@@ -84,6 +84,13 @@ std::size_t InitialBlockSize(const Workload& w) {
   return static_cast<std::size_t>(probe.SpaceAllocated()) + 4096;
 }
 
+// Google Benchmark's timed loop, `body` once per iteration. The iterators
+// are the range-for's, without its loop variable, which nothing reads.
+template <typename Body>
+[[gnu::always_inline]] inline void Timed(benchmark::State& state, Body body) {
+  for (auto it = state.begin(), end = state.end(); it != end; ++it) body();
+}
+
 // ----------------------------------------------------------------- parse --
 
 void BM_Parse_Memcpy(benchmark::State& state, const Workload& w) {
@@ -94,12 +101,12 @@ void BM_Parse_Memcpy(benchmark::State& state, const Workload& w) {
   }
   benchmark::DoNotOptimize(copies.data());
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     for (std::size_t i = 0; i < copies.size(); ++i) {
       std::memcpy(copies[i].get(), w.strings[i].data(), w.strings[i].size());
     }
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
 }
 
@@ -124,7 +131,7 @@ void BM_Parse_Library(benchmark::State& state, const Workload& w) {
   }
 
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     if constexpr (kInto == Into::kHeap) {
       wifi::FirmwareConfigInfo record;
       if (!record.ParseFromArray(data, size)) Fail(w, "parse failed");
@@ -138,7 +145,7 @@ void BM_Parse_Library(benchmark::State& state, const Workload& w) {
       if (!record->ParseFromArray(data, size)) Fail(w, "parse failed");
       benchmark::DoNotOptimize(record);
     }
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (kInto == Into::kReuse && reused.SerializeAsString() != w.bytes) {
     Fail(w, "the reused record does not hold the input");
@@ -163,7 +170,7 @@ void BM_Parse_Peer(benchmark::State& state, const Workload& w) {
   if (kReuse && !kDecode(w.bytes, &reused)) Fail(w, "decode failed");
 
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     if constexpr (kReuse) {
       if (!kDecode(w.bytes, &reused)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&reused);
@@ -172,7 +179,7 @@ void BM_Parse_Peer(benchmark::State& state, const Workload& w) {
       if (!kDecode(w.bytes, &info)) Fail(w, "decode failed");
       benchmark::DoNotOptimize(&info);
     }
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (kReuse && !Holds(reused, w)) {
     Fail(w, "the reused structs do not hold the input");
@@ -192,10 +199,10 @@ void BM_Write_Memcpy(benchmark::State& state, const Workload& w) {
   std::unique_ptr<char[]> buffer(new char[w.bytes.size()]);
   benchmark::DoNotOptimize(buffer.get());
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     std::memcpy(buffer.get(), w.bytes.data(), w.bytes.size());
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
 }
 
@@ -237,14 +244,14 @@ void BM_Write_CopyFloor(benchmark::State& state, const Workload& w) {
   std::unique_ptr<char[]> buffer(new char[total]);
   benchmark::DoNotOptimize(buffer.get());
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     char* out = buffer.get();
     for (std::string_view s : strings) {
       std::memcpy(out, s.data(), s.size());
       out += s.size();
     }
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
 }
 
@@ -254,10 +261,10 @@ void BM_Write_Library_SerializeToArray(benchmark::State& state,
   const int size = static_cast<int>(w.bytes.size());
   std::unique_ptr<char[]> buffer(new char[w.bytes.size()]);
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     if (!record->SerializeToArray(buffer.get(), size)) Fail(w, "write failed");
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (std::memcmp(buffer.get(), w.bytes.data(), w.bytes.size()) != 0) {
     Fail(w, "SerializeToArray wrote other bytes");
@@ -271,11 +278,11 @@ void BM_Write_Library_SerializeToString(benchmark::State& state,
   // The first write gives the string the capacity that later ones keep.
   if (!record->SerializeToString(&out)) Fail(w, "write failed");
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     if (!record->SerializeToString(&out)) Fail(w, "write failed");
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (out != w.bytes) Fail(w, "SerializeToString wrote other bytes");
 }
@@ -284,11 +291,11 @@ void BM_Write_Protozero(benchmark::State& state, const Workload& w) {
   std::string out;
   peer::Encode(w.content, &out);
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     peer::Encode(w.content, &out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (out != w.bytes) Fail(w, "the peer wrote other bytes");
 }
@@ -298,12 +305,12 @@ void BM_Write_Handwritten(benchmark::State& state, const Workload& w) {
   if (!handwritten::Decode(w.bytes, &info)) Fail(w, "decode failed");
   std::unique_ptr<char[]> buffer(new char[w.bytes.size()]);
   const std::uint64_t before = AllocationCount();
-  for (auto _ : state) {
+  Timed(state, [&] {
     if (handwritten::Write(info, buffer.get(), w.bytes.size()) == nullptr) {
       Fail(w, "write failed");
     }
     benchmark::ClobberMemory();
-  }
+  });
   Report(state, w, AllocationCount() - before);
   if (std::memcmp(buffer.get(), w.bytes.data(), w.bytes.size()) != 0) {
     Fail(w, "the hand-written peer wrote other bytes");

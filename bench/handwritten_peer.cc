@@ -66,6 +66,9 @@ const char* ReadVarintSlow(const char* p, const char* end, int max_bytes,
       return p;
     }
   }
+  // Only the failure path pays for this: callers may store the value
+  // before they test the position.
+  *value = result;
   return nullptr;
 }
 

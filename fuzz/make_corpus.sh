@@ -117,3 +117,13 @@ raw $t negative_length '\x0a\x80\x80\x80\x80\x08'
 raw $t key_zero '\x0a\x01a\x00'
 raw $t end_group '\x12\x01x\x0c'
 raw $t unterminated_group '\x1b\x0a\x01a'
+
+# ------------------------------------------------------------- parse paths --
+# The fast-path target parses every input as each record kind: every seed of
+# the three record targets.
+mkdir -p "$corpus/parse_paths"
+for t in firmware_config_info firmware_version_list config_file; do
+  for seed in "$corpus/$t"/*; do
+    cp "$seed" "$corpus/parse_paths/${t}.$(basename "$seed")"
+  done
+done

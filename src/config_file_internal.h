@@ -36,6 +36,61 @@ class ConfigFile::_Internal {
     file->_internal_metadata_.Clear<std::string>();
   }
 
+  // Flat reading of the fields from ptr while each lies in `bound`: names
+  // and contents in any order (both are last-wins strings, so a repeated
+  // one overwrites, as in the general loop). Returns where it stopped: at
+  // the bound's end, or at the key of a field it leaves to the general loop
+  // (an unknown field or a group, a long length, bytes past the bound), with
+  // every field before that one stored as the general loop stores it.
+  template <typename Bound>
+  [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
+                                                      const char* ptr,
+                                                      Bound bound) {
+    // The string field whose key is at `at`, when it lies in the bound: the
+    // position after it, or null.
+    const auto take = [file, bound](
+                          const char* at,
+                          ::google::protobuf::internal::ArenaStringPtr* field,
+                          uint32_t presence_bit) -> const char* {
+      const char* payload;
+      const char* next = record_util::FlatPayload(at + 1, bound, &payload);
+      if (next == nullptr) return nullptr;
+      file->_impl_._has_bits_ |= presence_bit;
+      record_util::StoreStringField(field, file->_internal_metadata_, payload,
+                                    next);
+      return next;
+    };
+    const auto key_is = [bound](const char* at, uint32_t tag) {
+      return bound.Holds(at) && static_cast<uint8_t>(*at) == tag;
+    };
+    // The usual order, a name and then a content, straight through; the
+    // loop below takes any other order and what follows.
+    if (key_is(ptr, kNameTag)) {
+      const char* next = take(ptr, &file->_impl_.name_, kHasName);
+      if (next == nullptr) return ptr;
+      ptr = next;
+      if (key_is(ptr, kContentTag)) {
+        next = take(ptr, &file->_impl_.content_, kHasContent);
+        if (next == nullptr) return ptr;
+        ptr = next;
+      }
+    }
+    while (bound.Holds(ptr)) {
+      const uint8_t key = static_cast<uint8_t>(*ptr);
+      const char* next;
+      if (key == kNameTag) {
+        next = take(ptr, &file->_impl_.name_, kHasName);
+      } else if (key == kContentTag) {
+        next = take(ptr, &file->_impl_.content_, kHasContent);
+      } else {
+        break;
+      }
+      if (next == nullptr) break;
+      ptr = next;
+    }
+    return ptr;
+  }
+
   // The fields from ptr until the record's bytes end. A string's presence
   // bit is set as soon as its key is known, before its bytes are read. With
   // kDefersGroups the parse stops before an unknown group, sets *deferred
@@ -50,6 +105,10 @@ class ConfigFile::_Internal {
     const bool may_end_on_key =
         !kDefersGroups && record_util::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
+      if constexpr (record_util::kFastPaths) {
+        ptr = ParseFlat(file, ptr, record_util::InZone{ctx});
+        if (!ctx->DataAvailable(ptr)) continue;
+      }
       uint32_t tag;
       ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
@@ -151,19 +210,18 @@ class ConfigFile::_Internal {
     return total;
   }
 
-  // Strings up to 127 bytes that fit the buffer are stored inline; the rest
-  // go to the runtime's writer, which may alias them when the caller allows.
+  // The strings may be aliased by a stream that allows it.
   [[gnu::always_inline]] static uint8_t* Serialize(
       const ConfigFile& file, uint8_t* target,
       ::google::protobuf::io::EpsCopyOutputStream* stream) {
     const uint32_t has_bits = file._impl_._has_bits_;
     if (has_bits & kHasName) {
-      target = stream->WriteStringMaybeAliased(kNameFieldNumber, file.name(),
-                                               target);
+      target = record_util::WriteStringField<true>(kNameTag, file.name(),
+                                                   target, stream);
     }
     if (has_bits & kHasContent) {
-      target = stream->WriteStringMaybeAliased(kContentFieldNumber,
-                                               file.content(), target);
+      target = record_util::WriteStringField<true>(kContentTag, file.content(),
+                                                   target, stream);
     }
     return record_util::WriteUnknownFields(file._internal_metadata_, target,
                                            stream);

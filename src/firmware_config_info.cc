@@ -121,7 +121,10 @@ void FirmwareConfigInfo::Clear() {
   if (has_bits & (kHasConfigName | kHasVendorFirmwareVersions)) {
     if (has_bits & kHasConfigName) _impl_.config_name_.ClearNonDefaultToEmpty();
     if (has_bits & kHasVendorFirmwareVersions) {
-      _impl_.vendor_firmware_versions_->Clear();
+      // FirmwareVersionList::Clear's body, without the call.
+      FirmwareVersionList* list = _impl_.vendor_firmware_versions_;
+      list->_impl_.versions_.Clear();
+      list->_internal_metadata_.Clear<std::string>();
     }
   }
   if (has_bits & kHasAnyScalar) {
@@ -188,9 +191,115 @@ const char* FirmwareConfigInfo::_InternalParse(
   // record's word once, on every way out, failures included.
   uint32_t collected = 0;
   const bool may_end_on_key = MayEndOnKey(ptr, ctx);
-  const auto parse_fields = [this, ctx, &collected,
-                             may_end_on_key](const char* ptr) {
+  // The flat reader: fields from ptr while each lies in the context's zone
+  // (see record_util's flat reading). Returns where it stopped, at the
+  // zone's end or at the key of a field the general loop below must read;
+  // null only when a config file that it handed to the general path fails.
+  // Unused in a build without fast paths.
+  [[maybe_unused]] const auto parse_flat =
+      [this, ctx, &collected](const char* ptr) -> const char* {
+    const InZone zone{ctx};
+    // ParseMessage, and ParseInline after it, fail a nested record that
+    // they would enter at depth 0: the general loop does that. Nothing the
+    // flat reader does changes the depth.
+    const bool may_nest = ctx->depth() > 0;
+    while (zone.Holds(ptr)) {
+      const char* payload;
+      switch (static_cast<uint8_t>(*ptr)) {
+        case kConfigVersionTag: {
+          // One- and two-byte values; longer ones (a negative value takes
+          // ten) go to the general varint reader.
+          uint32_t value;
+          const char* next = ReadShortVarint(ptr + 1, &value);
+          if (next == nullptr || !zone.Holds(next - 1)) return ptr;
+          collected |= kHasConfigVersion;
+          _impl_.config_version_ = static_cast<int32_t>(value);
+          ptr = next;
+          continue;
+        }
+        case kConfigNameTag: {
+          const char* next = FlatPayload(ptr + 1, zone, &payload);
+          if (next == nullptr) return ptr;
+          _impl_._has_bits_ |= kHasConfigName;
+          StoreStringField(&_impl_.config_name_, _internal_metadata_, payload,
+                           next);
+          ptr = next;
+          continue;
+        }
+        case kVendorFirmwareVersionsTag: {
+          const char* next = FlatPayload(ptr + 1, zone, &payload);
+          if (next == nullptr || !may_nest) return ptr;
+          // Later occurrences merge into the list the first one created.
+          FirmwareVersionList* list = mutable_vendor_firmware_versions();
+          pb::RepeatedPtrField<std::string>* versions = &list->_impl_.versions_;
+          int taken = 0;
+          if (FlatVersions(versions, payload, Before{next}, &taken) != next) {
+            // Something in the list needs the general path (an unknown
+            // field, a long length): the versions taken go back, kept
+            // cleared for Add(), and the general loop reads the whole list
+            // from its key. Versions append, so reading them twice would
+            // not do.
+            for (; taken > 0; --taken) versions->RemoveLast();
+            return ptr;
+          }
+          ptr = next;
+          continue;
+        }
+        case kReleaseTypeTag:
+        case kEnablingMethodTag: {
+          // One-byte values; the general reader takes longer ones. The
+          // rule for out-of-range values is StoreClosedEnum's, as there.
+          const uint32_t value = static_cast<uint8_t>(ptr[1]);
+          if (value >= 0x80 || !zone.Holds(ptr + 1)) return ptr;
+          if (static_cast<uint8_t>(*ptr) == kReleaseTypeTag) {
+            StoreClosedEnum(
+                value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
+                kReleaseTypeFieldNumber, &_impl_.release_type_,
+                &_impl_._has_bits_, kHasReleaseType, &_internal_metadata_);
+          } else {
+            StoreClosedEnum(
+                value, FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
+                kEnablingMethodFieldNumber, &_impl_.enabling_method_,
+                &_impl_._has_bits_, kHasEnablingMethod, &_internal_metadata_);
+          }
+          ptr += 2;
+          continue;
+        }
+        case kConfigFilesTag:
+          // A run of config files, one after another without the switch.
+          do {
+            const char* next = FlatPayload(ptr + 1, zone, &payload);
+            if (next == nullptr || !may_nest) return ptr;
+            // Add() reuses a cleared element before it creates one.
+            ConfigFile* file = _impl_.config_files_.Add();
+            if (ConfigFile::_Internal::ParseFlat(file, payload, Before{next}) !=
+                next) {
+              // The element is read again from its length by the general
+              // path. Its fields are last-wins strings, so the ones the flat
+              // read stored are simply stored again, and the flat read added
+              // no unknown-field bytes: the element ends as the general
+              // path alone would leave it.
+              next = ConfigFile::_Internal::ParseInline(file, ptr + 1, ctx);
+              if (next == nullptr) return nullptr;
+            }
+            ptr = next;
+          } while (zone.Holds(ptr) &&
+                   static_cast<uint8_t>(*ptr) == kConfigFilesTag);
+          continue;
+        default:
+          return ptr;
+      }
+    }
+    return ptr;
+  };
+  // Captures by reference as a whole, parse_flat only where it is used.
+  const auto parse_fields = [&](const char* ptr) {
     while (!ctx->Done(&ptr)) {
+      if constexpr (kFastPaths) {
+        ptr = parse_flat(ptr);
+        if (ptr == nullptr) return ptr;
+        if (!ctx->DataAvailable(ptr)) continue;
+      }
       uint32_t tag;
       ptr = pb::internal::ReadTag(ptr, &tag);
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
@@ -271,10 +380,9 @@ const char* FirmwareConfigInfo::_InternalParse(
 size_t FirmwareConfigInfo::ByteSizeLong() const {
   // Every element stores its cached size here; the writer takes nested
   // lengths from those instead of sizing again.
-  size_t total = kTagSize * static_cast<size_t>(_impl_.config_files_.size());
+  size_t total = 0;
   for (const ConfigFile& file : _impl_.config_files_) {
-    total += WireFormatLite::LengthDelimitedSize(
-        ConfigFile::_Internal::ByteSize(file));
+    total += LengthDelimitedFieldSize(ConfigFile::_Internal::ByteSize(file));
   }
   const uint32_t has_bits = _impl_._has_bits_;
   if (has_bits & kHasAnySingular) {
@@ -315,14 +423,25 @@ uint8_t* FirmwareConfigInfo::_InternalSerialize(
                                                _impl_.config_version_, target);
   }
   if (has_bits & kHasConfigName) {
-    target = stream->WriteStringMaybeAliased(kConfigNameFieldNumber,
-                                             config_name(), target);
+    target =
+        WriteStringField<true>(kConfigNameTag, config_name(), target, stream);
   }
   if (has_bits & kHasVendorFirmwareVersions) {
     const FirmwareVersionList& list = _Internal::vendor_firmware_versions(this);
-    target = WireFormatLite::InternalWriteMessage(
-        kVendorFirmwareVersionsFieldNumber, list, list.GetCachedSize(), target,
-        stream);
+    if constexpr (kFastPaths) {
+      // The list's key and cached length inline, then its fields: the
+      // bytes of InternalWriteMessage, without its two calls.
+      target = stream->EnsureSpace(target);
+      *target++ = static_cast<uint8_t>(kVendorFirmwareVersionsTag);
+      target = pb::io::CodedOutputStream::WriteVarint32ToArray(
+          static_cast<uint32_t>(list.GetCachedSize()), target);
+      target = WriteVersionList(list._impl_.versions_, list._internal_metadata_,
+                                target, stream);
+    } else {
+      target = WireFormatLite::InternalWriteMessage(
+          kVendorFirmwareVersionsFieldNumber, list, list.GetCachedSize(),
+          target, stream);
+    }
   }
   if (has_bits & kHasReleaseType) {
     target = stream->EnsureSpace(target);

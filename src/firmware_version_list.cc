@@ -11,9 +11,6 @@ namespace com::vantor::wireless::pellmar::tirel::wifi {
 namespace {
 namespace pb = ::google::protobuf;
 using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
-
-constexpr uint32_t kVersionsTag =
-    LengthDelimitedTag(FirmwareVersionList::kVersionsFieldNumber);
 }  // namespace
 
 FirmwareVersionList::FirmwareVersionList(pb::Arena* arena, bool owns_arena)
@@ -74,6 +71,13 @@ const char* FirmwareVersionList::_InternalParse(
     const char* ptr, pb::internal::ParseContext* ctx) {
   const bool may_end_on_key = MayEndOnKey(ptr, ctx);
   while (!ctx->Done(&ptr)) {
+    if constexpr (kFastPaths) {
+      // Versions are appended in arrival order whichever loop reads them,
+      // so the flat run and the general loop may take turns.
+      int taken = 0;
+      ptr = FlatVersions(&_impl_.versions_, ptr, InZone{ctx}, &taken);
+      if (!ctx->DataAvailable(ptr)) continue;
+    }
     uint32_t tag;
     ptr = pb::internal::ReadTag(ptr, &tag);
     if (tag == kVersionsTag) {
@@ -102,12 +106,8 @@ size_t FirmwareVersionList::ByteSizeLong() const {
 
 uint8_t* FirmwareVersionList::_InternalSerialize(
     uint8_t* target, pb::io::EpsCopyOutputStream* stream) const {
-  // WriteString stores a short version inline when the buffer has room and
-  // hands the rest to the runtime's outline writer.
-  for (const std::string& version : _impl_.versions_) {
-    target = stream->WriteString(kVersionsFieldNumber, version, target);
-  }
-  return WriteUnknownFields(_internal_metadata_, target, stream);
+  return WriteVersionList(_impl_.versions_, _internal_metadata_, target,
+                          stream);
 }
 
 }  // namespace com::vantor::wireless::pellmar::tirel::wifi

@@ -38,6 +38,24 @@ constexpr uint32_t VarintTag(int field_number) {
 // Every key of the schema is a single byte on the wire.
 constexpr size_t kTagSize = 1;
 
+// FirmwareVersionList's one field; FirmwareConfigInfo reads and writes its
+// nested list in place with the helpers below.
+constexpr uint32_t kVersionsTag =
+    LengthDelimitedTag(FirmwareVersionList::kVersionsFieldNumber);
+
+// The fast paths below read and write what lies wholly in memory that the
+// general code would reach without a refill. A build with
+// VANTOR_WIFI_GENERAL_PATH_ONLY leaves every one of them out: the tests build
+// such a copy of the records and hold the fast paths to it, input by input.
+#ifdef VANTOR_WIFI_GENERAL_PATH_ONLY
+inline constexpr bool kFastPaths = false;
+#else
+inline constexpr bool kFastPaths = true;
+#endif
+
+// The one-byte form of a length varint, for the lengths most strings have.
+constexpr size_t kMaxOneByteLength = 0x7f;
+
 // The runtime's varint sizes compute the length from the bit length of the
 // value, without a loop. int32 and enum values travel sign-extended, so every
 // negative one takes 10 bytes (WireFormatLite::Int32Size).
@@ -45,8 +63,10 @@ inline size_t Int32FieldSize(int32_t value) {
   return kTagSize + WireFormatLite::Int32Size(value);
 }
 
-// Key, length varint (of the low 32 bits) and the bytes.
+// Key, length varint (of the low 32 bits) and the bytes. A length below 128
+// is one byte: a compare, where the general size takes the bit length.
 inline size_t LengthDelimitedFieldSize(size_t length) {
+  if (kFastPaths && length <= kMaxOneByteLength) return kTagSize + 1 + length;
   return kTagSize + WireFormatLite::LengthDelimitedSize(length);
 }
 
@@ -60,11 +80,42 @@ inline size_t UnknownFieldsSize(const pb::internal::InternalMetadata& meta) {
 // its nested list's size in place with it, FirmwareVersionList its own.
 inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
                               const pb::internal::InternalMetadata& meta) {
-  size_t total = kTagSize * static_cast<size_t>(versions.size());
+  size_t total = 0;
   for (const std::string& version : versions) {
-    total += WireFormatLite::LengthDelimitedSize(version.size());
+    total += LengthDelimitedFieldSize(version.size());
   }
   return total + UnknownFieldsSize(meta);
+}
+
+// A length-delimited string field, the same bytes as the stream's
+// WriteString and WriteStringMaybeAliased. Those send a string of 128 bytes
+// or more to an out-of-line call; here its key and length go inline after
+// one space test (EnsureSpace guarantees 16 bytes, a key and a length take
+// at most 6), then its bytes through WriteRaw, which copies inline when
+// they fit the buffer. With kMaybeAliased, WriteRawMaybeAliased keeps the
+// runtime's choice for a stream with aliasing on.
+template <bool kMaybeAliased>
+[[gnu::always_inline]] inline uint8_t* WriteStringField(
+    uint32_t tag, const std::string& value, uint8_t* target,
+    pb::io::EpsCopyOutputStream* stream) {
+  const int field_number =
+      static_cast<int>(WireFormatLite::GetTagFieldNumber(tag));
+  // Short strings take the stream's own inline path: one test covers the
+  // space for key, length and bytes.
+  if (!kFastPaths || value.size() <= kMaxOneByteLength) {
+    return kMaybeAliased
+               ? stream->WriteStringMaybeAliased(field_number, value, target)
+               : stream->WriteString(field_number, value, target);
+  }
+  static_assert(kTagSize == 1, "every key of the schema is one byte");
+  target = stream->EnsureSpace(target);
+  *target++ = static_cast<uint8_t>(tag);
+  const uint32_t size = static_cast<uint32_t>(value.size());
+  target = pb::io::CodedOutputStream::WriteVarint32ToArray(size, target);
+  return kMaybeAliased
+             ? stream->WriteRawMaybeAliased(value.data(),
+                                            static_cast<int>(size), target)
+             : stream->WriteRaw(value.data(), static_cast<int>(size), target);
 }
 
 // The unknown-field bytes go out last, unchanged.
@@ -74,6 +125,17 @@ inline uint8_t* WriteUnknownFields(const pb::internal::InternalMetadata& meta,
   if (!meta.have_unknown_fields()) return target;
   const std::string& bytes = meta.unknown_fields<std::string>(nullptr);
   return stream->WriteRaw(bytes.data(), static_cast<int>(bytes.size()), target);
+}
+
+// A FirmwareVersionList's fields: the versions, then its unknown-field bytes.
+[[gnu::always_inline]] inline uint8_t* WriteVersionList(
+    const pb::RepeatedPtrField<std::string>& versions,
+    const pb::internal::InternalMetadata& meta, uint8_t* target,
+    pb::io::EpsCopyOutputStream* stream) {
+  for (const std::string& version : versions) {
+    target = WriteStringField<false>(kVersionsTag, version, target, stream);
+  }
+  return WriteUnknownFields(meta, target, stream);
 }
 
 // Reads the length of a length-delimited field and refuses one that claims
@@ -167,6 +229,16 @@ constexpr int kOnePieceLength = 8192;
   return AppendBytes(ptr, length, storage, ctx);
 }
 
+// A string field's storage for a parse. Only the first write needs the
+// arena; a record reused after Clear() reads straight into the storage it
+// kept.
+[[gnu::always_inline]] inline std::string* StringStorage(
+    pb::internal::ArenaStringPtr* field,
+    const pb::internal::InternalMetadata& meta) {
+  return field->IsDefault() ? field->Mutable(meta.arena())
+                            : field->UnsafeMutablePointer();
+}
+
 // Reads a length-delimited string field into `field`'s own storage, created
 // on first use. The caller sets the presence bit first, so a failure leaves
 // the field present with storage of its own, never on the shared empty
@@ -175,11 +247,7 @@ constexpr int kOnePieceLength = 8192;
     pb::internal::ArenaStringPtr* field,
     const pb::internal::InternalMetadata& meta, const char* ptr,
     pb::internal::ParseContext* ctx) {
-  // Only the first write needs the arena; a record reused after Clear()
-  // reads straight into the storage it kept.
-  std::string* storage = field->IsDefault() ? field->Mutable(meta.arena())
-                                            : field->UnsafeMutablePointer();
-  return ReadString(storage, ptr, ctx);
+  return ReadString(StringStorage(field, meta), ptr, ctx);
 }
 
 // The body of a nested record as ParseContext::ParseMessage's template form
@@ -327,6 +395,124 @@ inline bool MayEndOnKey(const char* ptr, pb::internal::ParseContext* ctx) {
   }
   UnknownFieldKeeper keeper(meta->mutable_unknown_fields<std::string>());
   return pb::internal::FieldParser(tag, keeper, ptr, ctx);
+}
+
+// ---------------------------------------------------------- flat reading --
+//
+// The flat readers take fields straight from the bytes, without the
+// context's key reader and done test, as long as each field lies wholly in
+// its bound; at anything else (a key of another field, an unknown field or a
+// group, a length of three bytes or more, bytes past the bound) they stop at
+// that field's key and the general loop reads it, so every rule of the
+// format stays in the general code. They never fail: what they take is
+// exactly what the general loop would have stored for the same bytes, and
+// nothing they read can make anything reserve more than the bytes present.
+
+// The bound of a record read in the context's current buffer: before its
+// current limit end (ParseContext::DataAvailable), which lies both within
+// the innermost pushed limit and in the buffer held now. Bytes there are
+// input bytes of this record that the general loop would read without a
+// refill, so a flat read leaves the stream as the general loop would.
+struct InZone {
+  pb::internal::ParseContext* ctx;
+  bool Holds(const char* last) const { return ctx->DataAvailable(last); }
+};
+
+// The bound of a nested record whose whole length lies in the zone.
+struct Before {
+  const char* end;
+  bool Holds(const char* last) const { return last < end; }
+};
+
+// A varint of one or two bytes (a value below 16384): what nearly every
+// length and version number takes. Null for a longer encoding, left to the
+// general reader. The slop bytes past the zone make p[1] readable whenever
+// p is in it.
+[[gnu::always_inline]] inline const char* ReadShortVarint(const char* p,
+                                                          uint32_t* value) {
+  const uint32_t first = static_cast<uint8_t>(p[0]);
+  if (first < 0x80) {
+    *value = first;
+    return p + 1;
+  }
+  const uint32_t second = static_cast<uint8_t>(p[1]);
+  if (second >= 0x80) return nullptr;
+  *value = (first & 0x7f) | second << 7;
+  return p + 2;
+}
+
+// The payload of a length-delimited field, from its length at p, when the
+// length and every payload byte satisfy `bound`: its bytes in
+// [*payload, returned position). Null when the general reader must take it.
+template <typename Bound>
+[[nodiscard, gnu::always_inline]] inline const char* FlatPayload(
+    const char* p, Bound bound, const char** payload) {
+  uint32_t length;
+  p = ReadShortVarint(p, &length);
+  // The last byte of the field: of the payload, or the length's own when
+  // the payload is empty.
+  if (p == nullptr || !bound.Holds(p + length - 1)) return nullptr;
+  *payload = p;
+  return p + length;
+}
+
+// A string's new bytes in place of its old ones, as ReadString stores them
+// from a buffer that holds them all.
+[[gnu::always_inline]] inline void StoreString(std::string* storage,
+                                               const char* begin,
+                                               const char* end) {
+  storage->clear();
+  storage->append(begin, static_cast<size_t>(end - begin));
+}
+
+// A string field's new bytes, from a buffer that holds them all, stored as
+// ParseStringField stores them. The first write of the field builds its
+// string at its final size, where creating it empty and appending would
+// grow it: on the heap with InitAllocated (the tag Mutable gives a new heap
+// string), on an arena with Set, which creates it there as Mutable does,
+// cleanup included.
+//
+// The first write is out of line: it happens once per field of a new
+// record, and inline it would crowd the reused record's path (measured:
+// the reused parse of many takes 30% more instructions with it inline).
+[[gnu::noinline]] inline void StoreFirstString(
+    pb::internal::ArenaStringPtr* field, pb::Arena* arena, const char* begin,
+    const char* end) {
+  if (arena == nullptr) {
+    field->InitAllocated(new std::string(begin, end), nullptr);
+    return;
+  }
+  field->Set(std::string(begin, end), arena);
+}
+
+[[gnu::always_inline]] inline void StoreStringField(
+    pb::internal::ArenaStringPtr* field,
+    const pb::internal::InternalMetadata& meta, const char* begin,
+    const char* end) {
+  if (field->IsDefault()) {
+    StoreFirstString(field, meta.arena(), begin, end);
+    return;
+  }
+  StoreString(field->UnsafeMutablePointer(), begin, end);
+}
+
+// FirmwareVersionList's versions from p, while each key is the versions key
+// and its string lies in `bound`: appended to `versions` (Add() reuses a
+// cleared string first), *taken counting them. Returns where it stopped: at
+// the bound's end or at a key it leaves to the general loop.
+template <typename Bound>
+[[gnu::always_inline]] inline const char* FlatVersions(
+    pb::RepeatedPtrField<std::string>* versions, const char* p, Bound bound,
+    int* taken) {
+  while (bound.Holds(p) && static_cast<uint8_t>(*p) == kVersionsTag) {
+    const char* payload;
+    const char* next = FlatPayload(p + 1, bound, &payload);
+    if (next == nullptr) break;
+    StoreString(versions->Add(), payload, next);
+    ++*taken;
+    p = next;
+  }
+  return p;
 }
 
 // CopyFrom of every record: nothing for the record itself, otherwise Clear

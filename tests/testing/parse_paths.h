@@ -1,0 +1,50 @@
+// What every parse entry point leaves behind for one input, as text, so that
+// two builds of the records can be held to each other: the library, whose
+// records take fast paths wherever the bytes allow, and a copy of the same
+// sources built with VANTOR_WIFI_GENERAL_PATH_ONLY, which reads and writes
+// everything through the general code (built into the test, its namespace
+// renamed, by tests/CMakeLists.txt).
+//
+// Each outcome line names an entry point and gives the result, the whole
+// record afterwards (presence, values, every unknown-field string, and the
+// record's own encoding written both ways), and what the entry point can
+// tell of how the parse ended: the stream's reads and position, the last
+// key, the bytes left before the limit, under each recursion budget.
+#ifndef VANTOR_WIFI_TESTS_TESTING_PARSE_PATHS_H_
+#define VANTOR_WIFI_TESTS_TESTING_PARSE_PATHS_H_
+
+#include <string>
+#include <vector>
+
+namespace vantor_wifi_testing {
+
+enum class RecordKind {
+  kFirmwareConfigInfo,
+  kFirmwareVersionList,
+  kConfigFile
+};
+
+inline constexpr RecordKind kRecordKinds[] = {RecordKind::kFirmwareConfigInfo,
+                                              RecordKind::kFirmwareVersionList,
+                                              RecordKind::kConfigFile};
+
+// Which entry points run. The unbounded stream forms (the coded stream form
+// included, even over an array) cannot know where the input ends, so for a
+// lying length the runtime reserves up to its cap of 50 MB (README, hostile
+// input); a fuzz target with a malloc limit leaves them out, and compares
+// the recursion limit through the record's own loop under contexts of
+// several depths.
+enum class Streams { kAll, kBoundedOnly };
+
+// Through the library.
+std::vector<std::string> FastPathOutcomes(RecordKind kind,
+                                          const std::string& input,
+                                          Streams streams = Streams::kAll);
+// Through the copy built with the general path only.
+std::vector<std::string> GeneralPathOutcomes(RecordKind kind,
+                                             const std::string& input,
+                                             Streams streams = Streams::kAll);
+
+}  // namespace vantor_wifi_testing
+
+#endif  // VANTOR_WIFI_TESTS_TESTING_PARSE_PATHS_H_
