@@ -14,23 +14,15 @@
 #include "fuzz_properties.h"
 #include "testing/parse_paths.h"
 
-namespace {
-// Under the fuzzer's malloc limit, the unbounded stream forms' reservation
-// for a lying length would be reported each time (parse_paths.h); the unit
-// test runs them.
-constexpr vantor_wifi_testing::Streams kStreams =
-    vantor_wifi_testing::Streams::kBoundedOnly;
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > vantor_wifi_fuzz::kMaxInputSize) return 0;
   const std::string input(reinterpret_cast<const char*>(data), size);
   for (const vantor_wifi_testing::RecordKind kind :
        vantor_wifi_testing::kRecordKinds) {
     const std::vector<std::string> fast =
-        vantor_wifi_testing::FastPathOutcomes(kind, input, kStreams);
+        vantor_wifi_testing::FastPathOutcomes(kind, input);
     const std::vector<std::string> general =
-        vantor_wifi_testing::GeneralPathOutcomes(kind, input, kStreams);
+        vantor_wifi_testing::GeneralPathOutcomes(kind, input);
     for (size_t i = 0; i < fast.size() && i < general.size(); ++i) {
       if (fast[i] == general[i]) continue;
       std::fprintf(stderr, "fast:    %s\ngeneral: %s\n", fast[i].c_str(),

@@ -194,7 +194,7 @@ void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
 }
 
 template <typename T>
-std::vector<std::string> Outcomes(const std::string& input, Streams streams) {
+std::vector<std::string> Outcomes(const std::string& input) {
   std::vector<std::string> out;
   const auto add = [&out](const char* entry, const std::string& outcome) {
     out.push_back(std::string(entry) + ": " + outcome);
@@ -226,7 +226,7 @@ std::vector<std::string> Outcomes(const std::string& input, Streams streams) {
     const bool ok = record->ParseFromString(input);
     add("arena", State(ok, *record));
   }
-  if (streams == Streams::kAll) UnboundedStreamOutcomes<T>(input, add);
+  UnboundedStreamOutcomes<T>(input, add);
   {
     // One chunk holds it all: the bounded form's 21.12 check never fires.
     CountingStream in(input, static_cast<int>(input.size()) + 1);
@@ -256,20 +256,18 @@ std::vector<std::string> Outcomes(const std::string& input, Streams streams) {
 
 #ifdef VANTOR_WIFI_GENERAL_PATH_ONLY
 std::vector<std::string> GeneralPathOutcomes(RecordKind kind,
-                                             const std::string& input,
-                                             Streams streams) {
+                                             const std::string& input) {
 #else
 std::vector<std::string> FastPathOutcomes(RecordKind kind,
-                                          const std::string& input,
-                                          Streams streams) {
+                                          const std::string& input) {
 #endif
   switch (kind) {
     case RecordKind::kFirmwareConfigInfo:
-      return Outcomes<wifi::FirmwareConfigInfo>(input, streams);
+      return Outcomes<wifi::FirmwareConfigInfo>(input);
     case RecordKind::kFirmwareVersionList:
-      return Outcomes<wifi::FirmwareVersionList>(input, streams);
+      return Outcomes<wifi::FirmwareVersionList>(input);
     case RecordKind::kConfigFile:
-      return Outcomes<wifi::ConfigFile>(input, streams);
+      return Outcomes<wifi::ConfigFile>(input);
   }
   return {};
 }

@@ -28,22 +28,12 @@ inline constexpr RecordKind kRecordKinds[] = {RecordKind::kFirmwareConfigInfo,
                                               RecordKind::kFirmwareVersionList,
                                               RecordKind::kConfigFile};
 
-// Which entry points run. The unbounded stream forms (the coded stream form
-// included, even over an array) cannot know where the input ends, so for a
-// lying length the runtime reserves up to its cap of 50 MB (README, hostile
-// input); a fuzz target with a malloc limit leaves them out, and compares
-// the recursion limit through the record's own loop under contexts of
-// several depths.
-enum class Streams { kAll, kBoundedOnly };
-
 // Through the library.
 std::vector<std::string> FastPathOutcomes(RecordKind kind,
-                                          const std::string& input,
-                                          Streams streams = Streams::kAll);
+                                          const std::string& input);
 // Through the copy built with the general path only.
 std::vector<std::string> GeneralPathOutcomes(RecordKind kind,
-                                             const std::string& input,
-                                             Streams streams = Streams::kAll);
+                                             const std::string& input);
 
 }  // namespace vantor_wifi_testing
 
