@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Prints the dynamic symbols that a shared object defines, one a line, in
 # the form abi/exports.txt keeps them:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Parse and write throughput of the records, side by side with the physical
 // limit (memcpy), a protozero peer and a hand-written peer, on the three
 // workloads of workloads.h. Every row reports bytes per second, records per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Decoder and writer of the hand-written peer. Every reader takes the
 // position and the end of its record and returns the position after what it
 // read, or nullptr when the input is malformed; a record's end is the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The hand-written peer: the schema as plain structs with a decoder and a
 // writer written for this schema alone, the fastest a C++ engineer would
 // write by hand with the records' semantics. It is the bar the library is

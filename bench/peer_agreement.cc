@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The hand-written peer must agree with the library, or its rows would time
 // a different (and cheaper) job. Agreement: on every input both accept or
 // both reject it, and when they accept, the peer's write of what it decoded

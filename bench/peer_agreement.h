@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The check that the hand-written peer decodes and writes as the library
 // does: on the workloads, on each of them cut short, on pairs of them back to
 // back, and on a table of odd and malformed inputs. Run before anything is

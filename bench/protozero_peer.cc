@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Decoding and encoding of the peer structs with protozero. Decoding walks
 // each record once with a pbf_reader and overwrites the destination in place;
 // encoding sizes first and then appends with pbf_writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The peer: the same schema as plain C++ structs, decoded and encoded with
 // protozero, the lean generic wire-format library a C++ user might pick
 // instead of generated classes. It keeps the records' semantics where plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Seeded construction and cross-checking of the benchmark workloads.
 #include "workloads.h"
 

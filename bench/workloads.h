@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The three benchmark workloads, built once from a fixed seed so that every
 // run and every machine measures the same bytes:
 //   small    one record of about 100 bytes: version, name, three firmware

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross build for 64-bit Arm Linux with Debian's clang-14, against the
 # sysroot and libstdc++ of g++-aarch64-linux-gnu and the arm64 multiarch
 # libraries (libprotobuf-dev:arm64, libgtest-dev:arm64). Tests run under

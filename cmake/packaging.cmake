@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Debian packages of the library, one set per architecture of the build:
 #
 #   libvantor-wifi-firmware-config-info      the shared object (component

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fills a FirmwareConfigInfo with versions and config files, writes it to
 // bytes, parses the bytes back and prints the record field by field.
 

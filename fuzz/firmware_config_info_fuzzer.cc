@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target for FirmwareConfigInfo, the top-level record that devices
 // receive from outside: the shared record properties, merging a record into
 // itself, and the two enumerations' functions on values and names taken from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target for FirmwareVersionList on its own, outside the enclosing
 // record: the shared record properties.
 

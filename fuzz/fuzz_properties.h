@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Properties that every fuzz target checks on its record class.
 //
 // The bytes are parsed into a heap record, an arena record, a record that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # (Re)creates the seed corpora under fuzz/corpus/<target>/. Well-formed seeds
 # are encoded by protoc from text, independently of the library; malformed
 # ones are written byte by byte. Run from anywhere; needs protoc.

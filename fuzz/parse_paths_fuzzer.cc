@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target for the fast paths: every input is parsed by every entry point
 // as each record kind, into the library's records and into the copy built
 // with the general path only (tests/testing/parse_paths.h), and the two

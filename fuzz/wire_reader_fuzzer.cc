@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wire_reader_fuzzer: fwconfig's wire reader, which only explains bytes,
 // must agree with the runtime that judges them. Two properties on any
 // input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wifi_firmware_config_info.pb.h
 //
 // Typed records for the WiFi firmware configuration schema

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs fwconfig on the example manifest the way a person preparing a device
 # configuration would: pack it into a blob, show the blob, list and check it,
 # unpack it, pack the unpacked manifest again, diff the two blobs and compare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ConfigFile: one configuration file, a name and a content string, each with
 // its own presence bit. A present string has storage of its own (also when
 // empty); an absent one is on the shared empty string or on emptied storage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // config_file_internal.h: ConfigFile's clearing, parsing, sizing and writing
 // as inline bodies. ConfigFile's own operations are these bodies;
 // FirmwareConfigInfo runs them inline in its loops over its config files,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The two enumerations' functions and tables, and the three default
 // instances.
 //

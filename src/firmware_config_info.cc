@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // FirmwareConfigInfo: the top-level record. It owns at most one
 // FirmwareVersionList and a list of ConfigFile records and hands their
 // clearing, merging, copying, sizing, parsing and destruction to their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // FirmwareVersionList: an ordered list of firmware version strings, used on
 // its own or as FirmwareConfigInfo's vendor_firmware_versions.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // record_util.h: the pieces of parsing, sizing and writing that the three
 // record classes share. Internal to the library: everything here is inline
 // and file-local to each translation unit, so nothing is exported.

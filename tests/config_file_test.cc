@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tests of ConfigFile: decoding and re-encoding tables with the presence of
 // empty strings, malformed and truncated input, the end keys, the write
 // paths at every buffer offset, the accessors, Clear and the reuse of string

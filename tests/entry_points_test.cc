@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The runtime's entry points (MessageLite::Serialize*/Parse*/Merge*) driving
 // each of the three record classes, on heap and arena records: every entry
 // point must write or read exactly the bytes of an independent encoding.

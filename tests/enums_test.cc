@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tests of the two enumerations' free functions: validity, value to name,
 // name to value, the identity of the returned strings, and the thread-safe
 // building of the name strings on first use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // FirmwareConfigInfo: the top-level record's wire behaviour (decoding,
 // diverted enumeration values, unknown fields, failures and what they leave,
 // end conditions, reuse of cleared parts) and its object model (construction,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tests of FirmwareVersionList: decoding and re-encoding tables, malformed
 // and truncated input, the two ways a record stops at an end key, the write
 // paths at every buffer offset, the element reuse of Clear and the append

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Hostile input through every parse entry point of the protobuf runtime.
 //
 // The malformed vectors are the fuzz seeds' (fuzz/make_corpus.sh), plus every

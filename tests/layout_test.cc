@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Layout facts that callers compiled against the header rely on: a caller
 // allocates the records, inlines the accessors (which read members at fixed
 // offsets) and calls through MessageLite's virtual table, so the size, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Independent-encoder oracle: the golden vectors in tests/golden/ were made
 // by protoc --encode from the text-format records beside them
 // (tests/golden/make_golden.sh). Each record is built again here through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a parse leaves behind, input by input and entry point by entry point,
 // held against golden/parse_outcomes.txt: outcomes recorded from the
 // library when its records still read every nested record through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The fast paths against the general path, live: every input is parsed by
 // every entry point into the library's records and into a copy of the same
 // records built with the general path only (testing/parse_paths.h), and the

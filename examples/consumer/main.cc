@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fills a record, writes it to bytes, parses them back on the heap and in
 // an arena, and reads the fields; exits non-zero if anything differs.
 #include <google/protobuf/arena.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Benchmark smoke run: the already-built benchmark binary runs every row once,
 # a single iteration each, so that it keeps building and running. It asserts
 # no timing; it fails only when the binary is missing, crashes, or aborts on a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # clang-tidy with the tree's .clang-tidy over every C++ source the host
 # build compiles (the library, the example, fwconfig and its tests, the
 # unit tests and the ABI probe, the benchmarks) and the fuzz targets, with

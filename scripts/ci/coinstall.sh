@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the amd64 and arm64 library packages side by side, with dpkg,
 # into a fresh root, as a developer who cross-builds has them, then builds
 # the consumer project against each architecture's files there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs one build into a scratch prefix the way the README says, checks
 # what the install holds (the library and its package files, fwconfig with
 # its manual page and completion, an installed fwconfig that runs), then runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Every C++ source follows .clang-format (Google style).
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the fuzz preset and runs each fuzz target from its seed corpus for
 # FUZZ_SECONDS (default 60). Any crash, sanitizer report, broken property,
 # leak, timeout or out-of-memory fails the run. Inputs found along the way

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds one package preset, makes its Debian packages (cpack -G DEB), runs
 # lintian on every one of them (no error, no warning that the packages do
 # not override with a reason), unpacks them into a scratch root with dpkg -x

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # What a packager or a CMake superproject does first: no preset, the
 # default compiler (g++ on Debian), a Release build with the default
 # generator. It must build without a single warning, pass its tests and

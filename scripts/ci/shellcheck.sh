@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs shellcheck over every shell script in the tree: each file git knows (or
 # would add) whose first line runs sh, bash, dash or ksh, and every *.sh,
 # which without such a line is a finding of its own. Any finding fails;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs every unit test binary of an existing build under valgrind's memcheck:
 # no error and no leak. Usage: scripts/ci/valgrind.sh [build-dir], default
 # build/host. Nothing is rebuilt.

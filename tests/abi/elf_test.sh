@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # ELF facts of the shared object that callers, the loader and the device
 # rely on: a position-independent ELF64 shared object for the target
 # machine, named by its SONAME, linked against the protobuf lite runtime of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The shared object's dynamic symbol table against abi/exports.txt: nothing
 # missing, nothing beyond it.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What loading the shared object does, observed from outside it: the
 // initialisers it runs, the teardown it registers, the writable data it
 // changes, and what its default instances hold before anything in it is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-3-Clause
 # Live cross-check with protoc, the independent encoder:
 #   1. re-encodes every *.txtpb into a temporary directory and compares the
 #      result with the committed golden vectors (stale goldens fail);

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-3-Clause
 # Encodes every text-format record in this directory (*.txtpb) with protoc,
 # an encoder independent of this library, into the golden vector <name>.bin
 # that the oracle test compares the library's bytes with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Replaces the global allocation functions with counting ones. The count is
 // per thread, so gtest's own threads and other tests cannot disturb it.
 //

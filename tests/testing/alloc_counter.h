@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Counting allocator for tests: global operator new/delete are replaced in
 // every test binary, so allocations made inside the library and the protobuf
 // runtime are counted too. Counts are facts a test may assert; timings are

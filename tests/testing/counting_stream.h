@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A zero-copy input stream over bytes in blocks of a fixed size that counts
 // what the parser asks of it, so that a test can hold a parse to the number
 // of reads it makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A fully populated FirmwareConfigInfo and its expected encoding, for the
 // copy, merge, swap, clear and arena tests: SetAllFields fills every field
 // with a value other than its default, ExpectAllFieldsSet checks each one,

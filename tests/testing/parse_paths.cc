@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The outcomes of parse_paths.h. This one source is built twice: into the
 // tests against the library (FastPathOutcomes), and with
 // VANTOR_WIFI_GENERAL_PATH_ONLY into the copy of the records that has the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What every parse entry point leaves behind for one input, as text, so that
 // two builds of the records can be held to each other: the library, whose
 // records take fast paths wherever the bytes allow, and a copy of the same

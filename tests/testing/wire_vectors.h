@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Helpers shared by the record tests: byte strings from literals and a
 // small encoder for varints and length-delimited fields, parsing through
 // streams that hand out tiny chunks, writing through streams with tiny blocks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // blob.cc: parsing a whole blob, explaining a refusal, and the findings of
 // `check`.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // blob.h: a blob as the tool sees it: parsed whole or refused with a reason,
 // and what `check` calls unusual about one that parses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cli.cc: the command line made from the command table: parsing with the C
 // library's getopt_long (so options mix with arguments and long options may
 // be abbreviated, as in tar, diff and grep), the help texts, and Run(),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cli.h: fwconfig's command line, described once. The command table
 // (command_table.cc) holds every command with its usage, options and help
 // prose; the help, the parsing, the manual page and the bash completion are

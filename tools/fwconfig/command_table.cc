@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // command_table.cc: every fwconfig command, its usage, options and help
 // prose, and the step from its parsed line to the command function: what
 // the parse alone cannot check (a missing BLOB, options that exclude each

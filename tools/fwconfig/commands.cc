@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // commands.cc: pack, show, list, unpack and check.
 
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // commands.h: the subcommands, each given its parsed options and the
 // streams to write to, and returning the exit status. Failures are thrown
 // as Error; Run() (cli.h) reports them. Tests call these in-process with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // content_root.cc: content files looked up component by component below
 // the root, links resolved by hand so that none leads out of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // content_root.h: the directory below which a manifest's content files
 // are read, so that a manifest cannot make pack read a file outside it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // diff.cc: `fwconfig diff`, what differs between two blobs, field by field
 // and config file by config file, and the unified diff of text contents.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // doc.cc: the manual page and the bash completion, made from the command
 // table by `fwconfig --generate man|bash` when the tool is built, so that
 // they name exactly the commands and options the parser takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // error.h: how fwconfig reports failure. Every failure is one line that
 // names the file (and, for a manifest, the JSON path) and says what was
 // wrong; main() prints it to standard error and picks the exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // files.h: the tool's file handling, by concern, for callers that use
 // several: bounded reads (input.h), the content root (content_root.h),
 // one-step writes and standard output (output.h), temporary names and the

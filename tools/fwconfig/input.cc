@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // input.cc: bounded reads of files and standard input.
 
 #include "input.h"

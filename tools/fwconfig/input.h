@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // input.h: inputs read so that hostile input cannot make the tool read or
 // allocate more than it should: up to a limit, refused at the first byte
 // past it, and judged while they arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // io.cc: the outputs of io.h.
 
 #include "io.h"

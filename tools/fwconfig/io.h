@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // io.h: where a command's output goes. Commands write through an Output, so
 // that main() hands them standard output and error while tests hand them
 // strings and run them in-process.

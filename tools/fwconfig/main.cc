@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // fwconfig: pack, inspect and unpack WiFi firmware configuration blobs.
 //
 // main() only hands the command line and the standard streams to Run(); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // manifest.cc: reading and writing the JSON manifest.
 
 #include "manifest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // manifest.h: the JSON form of a configuration, which `pack` reads and
 // `show --json` and `unpack` write.
 //

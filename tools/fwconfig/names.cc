@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // names.cc: the rules for names that unpack writes as files.
 
 #include "names.h"

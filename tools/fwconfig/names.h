@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // names.h: which config file names `unpack` may turn into files. Names come
 // from blobs that may be hostile, so a name must stay a plain relative path
 // inside the unpack directory; `check` reports the same refusals ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // output.cc: one-step writes of files and standard output.
 
 #include "output.h"

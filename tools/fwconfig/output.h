@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // output.h: outputs written in one step, so that a failure or a signal
 // never leaves a partial file behind: to an unnamed temporary file
 // (O_TMPFILE) that is linked into place at the end, or where the file

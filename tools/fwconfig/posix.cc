@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // posix.cc: descriptors, errno texts, complete writes and paths.
 
 #include "posix.h"

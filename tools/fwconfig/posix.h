@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // posix.h: what the tool's file code shares: a descriptor that closes
 // itself, the text of an errno value, complete writes, and the split of a
 // path into directory and name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // schema.cc: the table of the schema's fields.
 
 #include "schema.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // schema.h: the schema's fields as fwconfig names them, in one table: the
 // manifest reader and writer, `show`, `check` and every message that names
 // a field take their names from it. What a field may hold, and which bytes

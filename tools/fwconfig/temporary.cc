@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // temporary.cc: the registry of temporary names and the signal handlers
 // that empty it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // temporary.h: temporary names that a signal cannot leave behind. Each
 // one is registered while it exists, and the handlers that
 // InstallSignalCleanup sets remove every registered name on SIGINT,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // text.cc: UTF-8 checks, base64 through the protobuf runtime's own codec, and
 // quoting for display.
 

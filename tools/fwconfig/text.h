@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // text.h: byte strings as people and JSON see them: UTF-8 validity (which
 // decides between `content` and `contentBase64`), base64, and quoting for
 // terminals, where a hostile name must not reach the screen as raw control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // unpack_tree.cc: staging, naming and, on failure, undoing unpack's files
 // below a directory descriptor, never following a symbolic link.
 

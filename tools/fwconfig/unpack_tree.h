@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // unpack_tree.h: the directory that unpack fills, all or nothing.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_UNPACK_TREE_H_

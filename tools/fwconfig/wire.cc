@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wire.cc: the wire-format reader behind `show`'s unknown fields and the
 // reasons given for a blob that does not parse.
 

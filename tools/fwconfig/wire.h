@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wire.h: a small reader of the protobuf wire format, for looking at bytes
 // that the records do not interpret: the unknown-field bytes of a record, and
 // a blob that failed to parse, to say where and why it stopped.

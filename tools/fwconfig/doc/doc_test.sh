@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Checks the manual page and the bash completion that the build generates
 # from fwconfig's command table against what its help says: the page renders
 # without warnings, lists every command once and every option of a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Writes fwconfig's manual page (plain and gzipped) and bash completion with
 # the tool's hidden --generate option.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs the README's fwconfig walkthrough and compares what each command
 # prints with what the README shows, so that the walkthrough stays true:
 # twice as typed at a terminal (the second run in the tree the first one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cli_test.cc: the command line and the commands, run in-process through
 // Run() with the streams in strings: parsing, usage errors and their
 // suggestions, help, the generated manual page and completion, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // memory_test.cc: the peak resident size of each command on the blob
 // shapes that cost the most memory per byte, measured from outside the
 // command. Every command stays within kBytesPerBlobByte bytes per byte of

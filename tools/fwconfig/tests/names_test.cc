@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // names_test.cc: which config file names unpack turns into files, and the
 // clashes between entries.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // text_test.cc: UTF-8 judgement, base64 and the escaping of text that
 // reaches a terminal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wire_test.cc: the tool's wire reader, field by field and stop by stop,
 // against hand-annotated bytes.
 
