@@ -69,11 +69,6 @@ std::string Groups(int depth) {
 using vantor_wifi_testing::CountingInputStream;
 
 // What the parser asked of a chunked stream, and where it left it.
-std::string Counts(const CountingInputStream& in) {
-  return " next " + std::to_string(in.nexts()) + " backup " +
-         std::to_string(in.backups()) + " at " + std::to_string(in.ByteCount());
-}
-
 template <typename T>
 std::string State(bool ok, const T& record) {
   return std::string(ok ? "ok " : "fail ") +
@@ -113,7 +108,7 @@ EntryPoints() {
          CountingInputStream in(b, 3);
          T record;
          const bool ok = record.ParsePartialFromZeroCopyStream(&in);
-         return State(ok, record) + Counts(in);
+         return State(ok, record) + in.Counts();
        }},
       // The coded stream form tracks group endings across chunk seams.
       {"coded/1",
@@ -130,7 +125,7 @@ EntryPoints() {
            ended_at_zero = in.LastTagWas(0);
          }
          return State(ok, record) + " position " + std::to_string(position) +
-                (ended_at_zero ? " last 0" : "") + Counts(blocks);
+                (ended_at_zero ? " last 0" : "") + blocks.Counts();
        }},
       {"bounded",
        [](const std::string& b) {
@@ -138,7 +133,7 @@ EntryPoints() {
          T record;
          const bool ok = record.MergePartialFromBoundedZeroCopyStream(
              &in, static_cast<int>(b.size()));
-         return State(ok, record) + Counts(in);
+         return State(ok, record) + in.Counts();
        }},
   };
 }

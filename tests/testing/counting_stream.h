@@ -33,6 +33,11 @@ class CountingInputStream final
   // Calls of Next(), the last one that found the end included.
   int nexts() const { return nexts_; }
   int backups() const { return backups_; }
+  // " next N backup N at N", for a line of a table of outcomes.
+  std::string Counts() const {
+    return " next " + std::to_string(nexts_) + " backup " +
+           std::to_string(backups_) + " at " + std::to_string(ByteCount());
+  }
 
  private:
   google::protobuf::io::ArrayInputStream in_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/counting_stream.h"
 #include "wifi_firmware_config_info.pb.h"
 
 namespace vantor_wifi_testing {
@@ -98,32 +99,6 @@ std::string State(bool ok, const T& record) {
          (blocks == flat ? "" : " blocks " + Text(blocks));
 }
 
-// A stream of fixed-size chunks that counts what the parser asks of it.
-class CountingStream final : public pb::io::ZeroCopyInputStream {
- public:
-  CountingStream(const std::string& bytes, int chunk)
-      : in_(bytes.data(), static_cast<int>(bytes.size()), chunk) {}
-  bool Next(const void** data, int* size) override {
-    ++nexts_;
-    return in_.Next(data, size);
-  }
-  void BackUp(int count) override {
-    ++backups_;
-    in_.BackUp(count);
-  }
-  bool Skip(int count) override { return in_.Skip(count); }
-  int64_t ByteCount() const override { return in_.ByteCount(); }
-  std::string Counts() const {
-    return " next " + std::to_string(nexts_) + " backup " +
-           std::to_string(backups_) + " at " + std::to_string(ByteCount());
-  }
-
- private:
-  pb::io::ArrayInputStream in_;
-  int nexts_ = 0;
-  int backups_ = 0;
-};
-
 // A record with every field, unknown-field bytes at each level and strings
 // long enough to own heap storage: what a reused record held before.
 template <typename T>
@@ -162,7 +137,7 @@ void Fill(wifi::FirmwareConfigInfo* info) {
 template <typename T, typename Add>
 void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
   for (const int chunk : {1, 3, 17}) {
-    CountingStream in(input, chunk);
+    CountingInputStream in(input, chunk);
     T record;
     Fill(&record);
     const bool ok = record.ParsePartialFromZeroCopyStream(&in);
@@ -170,7 +145,7 @@ void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
         State(ok, record) + in.Counts());
   }
   {
-    CountingStream blocks(input, 5);
+    CountingInputStream blocks(input, 5);
     T record;
     bool ok;
     int position;
@@ -230,7 +205,7 @@ std::vector<std::string> Outcomes(const std::string& input) {
   UnboundedStreamOutcomes<T>(input, add);
   {
     // One chunk holds it all: the bounded form's 21.12 check never fires.
-    CountingStream in(input, static_cast<int>(input.size()) + 1);
+    CountingInputStream in(input, static_cast<int>(input.size()) + 1);
     T record;
     const bool ok = record.MergePartialFromBoundedZeroCopyStream(
         &in, static_cast<int>(input.size()));
