@@ -414,15 +414,21 @@ inline bool MayEndOnKey(const char* ptr, pb::internal::ParseContext* ctx) {
 // the innermost pushed limit and in the buffer held now. Bytes there are
 // input bytes of this record that the general loop would read without a
 // refill, so a flat read leaves the stream as the general loop would.
+// HoldsAt(p, offset) asks the same of the byte `offset` bytes from p
+// without forming that position, which may lie past the chunk.
 struct InZone {
   pb::internal::ParseContext* ctx;
   bool Holds(const char* last) const { return ctx->DataAvailable(last); }
+  bool HoldsAt(const char* p, int offset) const {
+    return AvailableThrough(p, offset, ctx);
+  }
 };
 
 // The bound of a nested record whose whole length lies in the zone.
 struct Before {
   const char* end;
   bool Holds(const char* last) const { return last < end; }
+  bool HoldsAt(const char* p, int offset) const { return offset < end - p; }
 };
 
 // A varint of one or two bytes (a value below 16384): what nearly every
@@ -451,8 +457,10 @@ template <typename Bound>
   uint32_t length;
   p = ReadShortVarint(p, &length);
   // The last byte of the field: of the payload, or the length's own when
-  // the payload is empty.
-  if (p == nullptr || !bound.Holds(p + length - 1)) return nullptr;
+  // the payload is empty. A short varint's value fits an int.
+  if (p == nullptr || !bound.HoldsAt(p, static_cast<int>(length) - 1)) {
+    return nullptr;
+  }
   *payload = p;
   return p + length;
 }
