@@ -67,6 +67,7 @@ std::string Groups(int depth) {
 }
 
 using vantor_wifi_testing::CountingInputStream;
+using vantor_wifi_testing::MergeThroughCodedStream;
 
 // What the parser asked of a chunked stream, and where it left it.
 template <typename T>
@@ -115,17 +116,8 @@ EntryPoints() {
        [](const std::string& b) {
          CountingInputStream blocks(b, 1);
          T record;
-         bool ok;
-         int position;
-         bool ended_at_zero;
-         {
-           pb::io::CodedInputStream in(&blocks);
-           ok = record.MergePartialFromCodedStream(&in);
-           position = in.CurrentPosition();
-           ended_at_zero = in.LastTagWas(0);
-         }
-         return State(ok, record) + " position " + std::to_string(position) +
-                (ended_at_zero ? " last 0" : "") + blocks.Counts();
+         const auto [ok, end] = MergeThroughCodedStream(&blocks, &record);
+         return State(ok, record) + end;
        }},
       {"bounded",
        [](const std::string& b) {

@@ -5,11 +5,13 @@
 #ifndef VANTOR_WIFI_TESTS_TESTING_COUNTING_STREAM_H_
 #define VANTOR_WIFI_TESTS_TESTING_COUNTING_STREAM_H_
 
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vantor_wifi_testing {
 
@@ -44,6 +46,24 @@ class CountingInputStream final
   int nexts_ = 0;
   int backups_ = 0;
 };
+
+// Merges `record` from `in` through a CodedInputStream, which tracks where
+// the parse ended across chunk seams: whether it parsed, and " position N",
+// " last 0" when it ended on a key of 0, and the stream's counts.
+template <typename T>
+std::pair<bool, std::string> MergeThroughCodedStream(CountingInputStream* in,
+                                                     T* record) {
+  bool ok;
+  std::string end;
+  {
+    google::protobuf::io::CodedInputStream coded(in);
+    ok = record->MergePartialFromCodedStream(&coded);
+    end = " position " + std::to_string(coded.CurrentPosition()) +
+          (coded.LastTagWas(0) ? " last 0" : "");
+  }
+  // The coded stream hands back what it read ahead when it goes.
+  return {ok, end + in->Counts()};
+}
 
 }  // namespace vantor_wifi_testing
 

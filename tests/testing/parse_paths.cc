@@ -147,17 +147,8 @@ void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
   {
     CountingInputStream blocks(input, 5);
     T record;
-    bool ok;
-    int position;
-    bool ended_at_zero;
-    {
-      pb::io::CodedInputStream in(&blocks);
-      ok = record.MergePartialFromCodedStream(&in);
-      position = in.CurrentPosition();
-      ended_at_zero = in.LastTagWas(0);
-    }
-    add("coded/5", State(ok, record) + " position " + std::to_string(position) +
-                       (ended_at_zero ? " last 0" : "") + blocks.Counts());
+    const auto [ok, end] = MergeThroughCodedStream(&blocks, &record);
+    add("coded/5", State(ok, record) + end);
   }
   for (const int limit : {0, 1, 3}) {
     pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(input.data()),
