@@ -5,22 +5,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "error.h"
+#include "posix.h"
 
 namespace fwconfig {
 
 void FdOutput::Write(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd_, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      throw Error(std::string(display_) +
-                  ": cannot write: " + std::strerror(n < 0 ? errno : EIO));
-    }
-    data.remove_prefix(static_cast<size_t>(n));
+  int error = 0;
+  if (!WriteAll(fd_, data, &error)) {
+    throw Error(std::string(display_) + ": cannot write: " + ErrnoText(error));
   }
 }
 
