@@ -60,12 +60,28 @@
 // Marks what the shared object exports; it is built with hidden visibility.
 #define VANTOR_WIFI_EXPORT __attribute__((visibility("default")))
 
+// Opens and closes the records' namespace inside the schema's package. The
+// library's names are the package's own: the two expand to nothing. The tests
+// link a second copy of the records, built with the general parse path only
+// (VANTOR_WIFI_GENERAL_PATH_COPY), beside the library and hold the two to each
+// other; that copy's names get an inline namespace of their own, so that no
+// symbol of one can stand in for the other's, while code written against the
+// package's names compiles unchanged against either.
+#ifdef VANTOR_WIFI_GENERAL_PATH_COPY
+#define VANTOR_WIFI_NAMESPACE_BEGIN inline namespace general_path_copy {
+#define VANTOR_WIFI_NAMESPACE_END }
+#else
+#define VANTOR_WIFI_NAMESPACE_BEGIN
+#define VANTOR_WIFI_NAMESPACE_END
+#endif
+
 namespace com {
 namespace vantor {
 namespace wireless {
 namespace pellmar {
 namespace tirel {
 namespace wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 class ConfigFile;
 class FirmwareConfigInfo;
@@ -84,6 +100,7 @@ extern VANTOR_WIFI_EXPORT FirmwareConfigInfoDefaultTypeInternal
 extern VANTOR_WIFI_EXPORT FirmwareVersionListDefaultTypeInternal
     _FirmwareVersionList_default_instance_;
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace wifi
 }  // namespace tirel
 }  // namespace pellmar
@@ -118,6 +135,7 @@ namespace wireless {
 namespace pellmar {
 namespace tirel {
 namespace wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 // ============================================================ enumerations ==
 //
@@ -760,6 +778,9 @@ class VANTOR_WIFI_EXPORT FirmwareConfigInfo final
  private:
   template <typename T>
   friend class ::google::protobuf::Arena::InternalHelper;
+  // Clearing, parsing, sizing and writing, inline in the library's source
+  // (src/firmware_config_info_internal.h); _Internal above is exported.
+  class Codec;
 
   // Presence bits, in member order (not field-number order).
   static constexpr uint32_t kHasConfigName = 1u << 0;
@@ -953,6 +974,7 @@ inline void FirmwareConfigInfo::set_allocated_vendor_firmware_versions(
   unsafe_arena_set_allocated_vendor_firmware_versions(versions);
 }
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace wifi
 }  // namespace tirel
 }  // namespace pellmar

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "config_file_internal.h"
-#include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
+#include "wire_common.h"
 
 namespace com::vantor::wireless::pellmar::tirel::wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 namespace {
 namespace pb = ::google::protobuf;
-using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
 }  // namespace
 
 ConfigFile::ConfigFile(pb::Arena* arena, bool owns_arena)
@@ -56,7 +56,7 @@ void ConfigFile::SetCachedSize(int size) const {
 void ConfigFile::Clear() { _Internal::Clear(this); }
 
 void ConfigFile::MergeFrom(const ConfigFile& from) {
-  if (&from == this) return MergeCopyOfSelf(this);
+  if (&from == this) return wire::MergeCopyOfSelf(this);
   const uint32_t has_bits = from._impl_._has_bits_;
   if (has_bits & kHasAnyString) {
     pb::Arena* arena = GetArenaForAllocation();
@@ -71,7 +71,9 @@ void ConfigFile::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
   MergeFrom(static_cast<const ConfigFile&>(from));
 }
 
-void ConfigFile::CopyFrom(const ConfigFile& from) { CopyRecord(from, this); }
+void ConfigFile::CopyFrom(const ConfigFile& from) {
+  wire::CopyRecord(from, this);
+}
 
 void ConfigFile::InternalSwap(ConfigFile* other) {
   pb::Arena* lhs_arena = GetArenaForAllocation();
@@ -96,6 +98,7 @@ uint8_t* ConfigFile::_InternalSerialize(
   return _Internal::Serialize(*this, target, stream);
 }
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 namespace google {

@@ -11,17 +11,22 @@
 #include <cstdint>
 #include <string>
 
-#include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
+#include "wire_common.h"
+#include "wire_flat_read.h"
+#include "wire_size_write.h"
+#include "wire_string_read.h"
+#include "wire_unknown_fields.h"
 
 namespace com::vantor::wireless::pellmar::tirel::wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 class ConfigFile::_Internal {
  public:
   static constexpr uint32_t kNameTag =
-      record_util::LengthDelimitedTag(kNameFieldNumber);
+      wire::LengthDelimitedTag(kNameFieldNumber);
   static constexpr uint32_t kContentTag =
-      record_util::LengthDelimitedTag(kContentFieldNumber);
+      wire::LengthDelimitedTag(kContentFieldNumber);
 
   // Present strings are emptied in place: their storage serves the next
   // write. An absent one already reads as empty.
@@ -37,56 +42,38 @@ class ConfigFile::_Internal {
     file->_internal_metadata_.Clear<std::string>();
   }
 
-  // Flat reading of the fields from ptr while each lies in `bound`: names
-  // and contents in any order (both are last-wins strings, so a repeated
-  // one overwrites, as in the general loop). Returns where it stopped: at
-  // the bound's end, or at the key of a field it leaves to the general loop
-  // (an unknown field or a group, a long length, bytes past the bound), with
-  // every field before that one stored as the general loop stores it.
+  // The two fields' store functions, for the flat reader and the general
+  // loop alike. Both strings are last-wins, and present as soon as their key
+  // is read: the storage is the record's own before anything is read into
+  // it, so a failure leaves the field present and valid.
+  static std::string* Name(ConfigFile* file) {
+    file->_impl_._has_bits_ |= kHasName;
+    return wire::OwnStorage(&file->_impl_.name_,
+                            file->_internal_metadata_.arena());
+  }
+  static std::string* Content(ConfigFile* file) {
+    file->_impl_._has_bits_ |= kHasContent;
+    return wire::OwnStorage(&file->_impl_.content_,
+                            file->_internal_metadata_.arena());
+  }
+
+  // Flat reading of the fields from ptr while each lies in `bound`, names
+  // and contents in any order. Returns where it stopped: at the bound's end,
+  // or at the key of a field it leaves to the general loop (an unknown field
+  // or a group, a long length, bytes past the bound), with every field
+  // before that one stored.
   template <typename Bound>
   [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
                                                       const char* ptr,
                                                       Bound bound) {
-    // The string field whose key is at `at`, when it lies in the bound: the
-    // position after it, or null.
-    const auto take = [file, bound](
-                          const char* at,
-                          ::google::protobuf::internal::ArenaStringPtr* field,
-                          uint32_t presence_bit) -> const char* {
-      const char* payload;
-      const char* next = record_util::FlatPayload(at + 1, bound, &payload);
-      if (next == nullptr) return nullptr;
-      file->_impl_._has_bits_ |= presence_bit;
-      record_util::StoreStringField(field, file->_internal_metadata_, payload,
-                                    next);
-      return next;
-    };
-    const auto key_is = [bound](const char* at, uint32_t tag) {
-      return bound.Holds(at) && static_cast<uint8_t>(*at) == tag;
-    };
-    // The usual order, a name and then a content, straight through; the
-    // loop below takes any other order and what follows.
-    if (key_is(ptr, kNameTag)) {
-      const char* next = take(ptr, &file->_impl_.name_, kHasName);
-      if (next == nullptr) return ptr;
-      ptr = next;
-      if (key_is(ptr, kContentTag)) {
-        next = take(ptr, &file->_impl_.content_, kHasContent);
-        if (next == nullptr) return ptr;
-        ptr = next;
-      }
-    }
     while (bound.Holds(ptr)) {
       const uint8_t key = static_cast<uint8_t>(*ptr);
-      const char* next;
-      if (key == kNameTag) {
-        next = take(ptr, &file->_impl_.name_, kHasName);
-      } else if (key == kContentTag) {
-        next = take(ptr, &file->_impl_.content_, kHasContent);
-      } else {
-        break;
-      }
+      if (key != kNameTag && key != kContentTag) break;
+      const char* payload;
+      const char* next = wire::FlatPayload(ptr + 1, bound, &payload);
       if (next == nullptr) break;
+      wire::StoreString(key == kNameTag ? Name(file) : Content(file), payload,
+                        next);
       ptr = next;
     }
     return ptr;
@@ -97,39 +84,34 @@ class ConfigFile::_Internal {
   // kDefersGroups the parse stops before an unknown group, sets *deferred
   // and returns null (see ParseInline).
   template <bool kDefersGroups = false>
-  [[gnu::always_inline]] static const char* Parse(
-      ConfigFile* file, const char* ptr,
-      ::google::protobuf::internal::ParseContext* ctx,
-      bool* deferred = nullptr) {
-    using record_util::WireFormatLite;
+  [[gnu::always_inline]] static const char* Parse(ConfigFile* file,
+                                                  const char* ptr,
+                                                  wire::ParseContext* ctx,
+                                                  bool* deferred = nullptr) {
+    using wire::WireFormatLite;
     // Read inline, the record is within the limit ParseInline pushed.
-    const bool may_end_on_key =
-        !kDefersGroups && record_util::MayEndOnKey(ptr, ctx);
+    const bool may_end_on_key = !kDefersGroups && wire::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
-      if constexpr (record_util::kFastPaths) {
-        ptr = ParseFlat(file, ptr, record_util::InZone{ctx});
+      if constexpr (wire::kFastPaths) {
+        ptr = ParseFlat(file, ptr, wire::BeforeLimitEnd{ctx});
         if (!ctx->DataAvailable(ptr)) continue;
       }
       uint32_t tag;
-      ptr = ::google::protobuf::internal::ReadTag(ptr, &tag);
+      ptr = wire::pb::internal::ReadTag(ptr, &tag);
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
         case kNameFieldNumber:
           if (tag != kNameTag) break;
-          file->_impl_._has_bits_ |= kHasName;
-          ptr = record_util::ParseStringField(
-              &file->_impl_.name_, file->_internal_metadata_, ptr, ctx);
+          ptr = wire::ReadString(Name(file), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           // A content usually follows its name: its key is taken without
           // the done test and the key reader.
-          if (!record_util::NextKeyIs<kContentTag>(ptr, ctx)) continue;
+          if (!wire::NextKeyIs<kContentTag>(ptr, ctx)) continue;
           ++ptr;
           tag = kContentTag;
           [[fallthrough]];
         case kContentFieldNumber:
           if (tag != kContentTag) break;
-          file->_impl_._has_bits_ |= kHasContent;
-          ptr = record_util::ParseStringField(
-              &file->_impl_.content_, file->_internal_metadata_, ptr, ctx);
+          ptr = wire::ReadString(Content(file), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           continue;
         default:
@@ -141,8 +123,8 @@ class ConfigFile::_Internal {
         return nullptr;
       }
       bool done = false;
-      ptr = record_util::ParseUnclaimedKey(
-          tag, ptr, ctx, &file->_internal_metadata_, may_end_on_key, &done);
+      ptr = wire::ParseUnclaimedKey(tag, ptr, ctx, &file->_internal_metadata_,
+                                    may_end_on_key, &done);
       if (done || ptr == nullptr) return ptr;
     }
     return ptr;
@@ -165,18 +147,19 @@ class ConfigFile::_Internal {
   //
   // A record that runs past the current buffer goes to ParseMessage at once.
   [[gnu::always_inline]] static const char* ParseInline(
-      ConfigFile* file, const char* ptr,
-      ::google::protobuf::internal::ParseContext* ctx) {
+      ConfigFile* file, const char* ptr, wire::ParseContext* ctx) {
     const char* const field = ptr;
     int length;
-    ptr = record_util::ReadBoundedLength(ptr, ctx, &length);
+    ptr = wire::ReadBoundedLength(ptr, ctx, &length);
     if (ptr == nullptr) return nullptr;
-    if (!record_util::InCurrentBuffer(ptr, length, ctx)) {
+    // Its bytes lie before the context's current limit end (none at all, or
+    // the last of them).
+    if (length > 0 && !wire::BeforeLimitEnd{ctx}.Holds(ptr, length - 1)) {
       return ctx->ParseMessage(file, field);
     }
     if (ctx->depth() <= 0) return nullptr;
     const size_t unknown_size =
-        record_util::UnknownFieldsSize(file->_internal_metadata_);
+        wire::UnknownFieldsSize(file->_internal_metadata_);
     const int old_limit = ctx->PushLimit(ptr, length);
     bool deferred = false;
     ptr = Parse<true>(file, ptr, ctx, &deferred);
@@ -199,36 +182,35 @@ class ConfigFile::_Internal {
     const uint32_t has_bits = file._impl_._has_bits_;
     if (has_bits & kHasAnyString) {
       if (has_bits & kHasName) {
-        total += record_util::LengthDelimitedFieldSize(file.name().size());
+        total += wire::LengthDelimitedFieldSize(file.name().size());
       }
       if (has_bits & kHasContent) {
-        total += record_util::LengthDelimitedFieldSize(file.content().size());
+        total += wire::LengthDelimitedFieldSize(file.content().size());
       }
     }
-    total += record_util::UnknownFieldsSize(file._internal_metadata_);
-    file._impl_._cached_size_.Set(
-        ::google::protobuf::internal::ToCachedSize(total));
+    total += wire::UnknownFieldsSize(file._internal_metadata_);
+    file._impl_._cached_size_.Set(wire::pb::internal::ToCachedSize(total));
     return total;
   }
 
   // The strings may be aliased by a stream that allows it.
   [[gnu::always_inline]] static uint8_t* Serialize(
       const ConfigFile& file, uint8_t* target,
-      ::google::protobuf::io::EpsCopyOutputStream* stream) {
+      wire::pb::io::EpsCopyOutputStream* stream) {
     const uint32_t has_bits = file._impl_._has_bits_;
     if (has_bits & kHasName) {
-      target = record_util::WriteStringField<true>(kNameTag, file.name(),
-                                                   target, stream);
+      target =
+          wire::WriteStringField<true>(kNameTag, file.name(), target, stream);
     }
     if (has_bits & kHasContent) {
-      target = record_util::WriteStringField<true>(kContentTag, file.content(),
-                                                   target, stream);
+      target = wire::WriteStringField<true>(kContentTag, file.content(), target,
+                                            stream);
     }
-    return record_util::WriteUnknownFields(file._internal_metadata_, target,
-                                           stream);
+    return wire::WriteUnknownFields(file._internal_metadata_, target, stream);
   }
 };
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 #endif  // VANTOR_WIFI_SRC_CONFIG_FILE_INTERNAL_H_

@@ -29,6 +29,7 @@
 #endif
 
 namespace com::vantor::wireless::pellmar::tirel::wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 namespace pb = ::google::protobuf;
 
@@ -246,4 +247,5 @@ bool FirmwareConfigInfo_EnablingMethod_Parse(
   return ValueOf(name, kEnablingMethodEntries, kEnablingMethodCount, value);
 }
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace com::vantor::wireless::pellmar::tirel::wifi

@@ -4,14 +4,18 @@
 
 #include <string>
 
-#include "record_util.h"
 #include "wifi_firmware_config_info.pb.h"
+#include "wire_common.h"
+#include "wire_flat_read.h"
+#include "wire_size_write.h"
+#include "wire_string_read.h"
+#include "wire_unknown_fields.h"
 
 namespace com::vantor::wireless::pellmar::tirel::wifi {
+VANTOR_WIFI_NAMESPACE_BEGIN
 
 namespace {
 namespace pb = ::google::protobuf;
-using namespace record_util;  // NOLINT(build/namespaces): file-local helpers
 }  // namespace
 
 FirmwareVersionList::FirmwareVersionList(pb::Arena* arena, bool owns_arena)
@@ -50,7 +54,7 @@ void FirmwareVersionList::Clear() {
 }
 
 void FirmwareVersionList::MergeFrom(const FirmwareVersionList& from) {
-  if (&from == this) return MergeCopyOfSelf(this);
+  if (&from == this) return wire::MergeCopyOfSelf(this);
   _impl_.versions_.MergeFrom(from._impl_.versions_);
   _internal_metadata_.MergeFrom<std::string>(from._internal_metadata_);
 }
@@ -60,7 +64,7 @@ void FirmwareVersionList::CheckTypeAndMergeFrom(const pb::MessageLite& from) {
 }
 
 void FirmwareVersionList::CopyFrom(const FirmwareVersionList& from) {
-  CopyRecord(from, this);
+  wire::CopyRecord(from, this);
 }
 
 void FirmwareVersionList::InternalSwap(FirmwareVersionList* other) {
@@ -70,47 +74,50 @@ void FirmwareVersionList::InternalSwap(FirmwareVersionList* other) {
 
 const char* FirmwareVersionList::_InternalParse(
     const char* ptr, pb::internal::ParseContext* ctx) {
-  const bool may_end_on_key = MayEndOnKey(ptr, ctx);
+  const bool may_end_on_key = wire::MayEndOnKey(ptr, ctx);
   while (!ctx->Done(&ptr)) {
-    if constexpr (kFastPaths) {
+    if constexpr (wire::kFastPaths) {
       // Versions are appended in arrival order whichever loop reads them,
       // so the flat run and the general loop may take turns.
       int taken = 0;
-      ptr = FlatVersions(&_impl_.versions_, ptr, InZone{ctx}, &taken);
+      ptr = wire::FlatVersions(&_impl_.versions_, ptr,
+                               wire::BeforeLimitEnd{ctx}, &taken);
       if (!ctx->DataAvailable(ptr)) continue;
     }
     uint32_t tag;
     ptr = pb::internal::ReadTag(ptr, &tag);
-    if (tag == kVersionsTag) {
+    if (tag == wire::kVersionsTag) {
       for (;;) {
         // Add() reuses a cleared string before it creates one.
-        ptr = ReadString(_impl_.versions_.Add(), ptr, ctx);
+        ptr = wire::ReadString(_impl_.versions_.Add(), ptr, ctx);
         if (ptr == nullptr) return nullptr;
-        if (!NextKeyIs<kVersionsTag>(ptr, ctx)) break;
+        if (!wire::NextKeyIs<wire::kVersionsTag>(ptr, ctx)) break;
         ++ptr;
       }
       continue;
     }
     bool done = false;
-    ptr = ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_, may_end_on_key,
-                            &done);
+    ptr = wire::ParseUnclaimedKey(tag, ptr, ctx, &_internal_metadata_,
+                                  may_end_on_key, &done);
     if (done || ptr == nullptr) return ptr;
   }
   return ptr;
 }
 
 size_t FirmwareVersionList::ByteSizeLong() const {
-  const size_t total = VersionListSize(_impl_.versions_, _internal_metadata_);
+  const size_t total =
+      wire::VersionListSize(_impl_.versions_, _internal_metadata_);
   SetCachedSize(pb::internal::ToCachedSize(total));
   return total;
 }
 
 uint8_t* FirmwareVersionList::_InternalSerialize(
     uint8_t* target, pb::io::EpsCopyOutputStream* stream) const {
-  return WriteVersionList(_impl_.versions_, _internal_metadata_, target,
-                          stream);
+  return wire::WriteVersionList(_impl_.versions_, _internal_metadata_, target,
+                                stream);
 }
 
+VANTOR_WIFI_NAMESPACE_END
 }  // namespace com::vantor::wireless::pellmar::tirel::wifi
 
 namespace google {

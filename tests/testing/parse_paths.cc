@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The outcomes of parse_paths.h. This one source is built twice: into the
 // tests against the library (FastPathOutcomes), and with
-// VANTOR_WIFI_GENERAL_PATH_ONLY into the copy of the records that has the
+// VANTOR_WIFI_GENERAL_PATH_COPY into the copy of the records that has the
 // general path only (GeneralPathOutcomes), where its record types are that
 // copy's.
 
@@ -221,7 +221,7 @@ std::vector<std::string> Outcomes(const std::string& input) {
 
 }  // namespace
 
-#ifdef VANTOR_WIFI_GENERAL_PATH_ONLY
+#ifdef VANTOR_WIFI_GENERAL_PATH_COPY
 std::vector<std::string> GeneralPathOutcomes(RecordKind kind,
                                              const std::string& input) {
 #else

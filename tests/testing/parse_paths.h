@@ -2,9 +2,9 @@
 // What every parse entry point leaves behind for one input, as text, so that
 // two builds of the records can be held to each other: the library, whose
 // records take fast paths wherever the bytes allow, and a copy of the same
-// sources built with VANTOR_WIFI_GENERAL_PATH_ONLY, which reads and writes
-// everything through the general code (built into the test, its namespace
-// renamed, by tests/CMakeLists.txt).
+// sources built with VANTOR_WIFI_GENERAL_PATH_COPY, which reads everything
+// through the general code and whose names lie in an inline namespace of
+// their own (VANTOR_WIFI_NAMESPACE_BEGIN), built by the top CMakeLists.txt.
 //
 // Each outcome line names an entry point and gives the result, the whole
 // record afterwards (presence, values, every unknown-field string, and the
