@@ -34,14 +34,7 @@ using vantor_wifi_testing::GeneralPathOutcomes;
 using vantor_wifi_testing::Hex;
 using vantor_wifi_testing::kRecordKinds;
 using vantor_wifi_testing::RecordKind;
-
-std::string Varint(uint64_t value) {
-  std::string out;
-  for (; value >= 0x80; value >>= 7) {
-    out += static_cast<char>((value & 0x7f) | 0x80);
-  }
-  return out + static_cast<char>(value);
-}
+using vantor_wifi_testing::Varint;
 
 // Random wire data in the shape of a record of each kind, with every kind of
 // oddity now and then.
