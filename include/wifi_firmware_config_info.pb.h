@@ -34,6 +34,13 @@
 // fails where the parse must reach a limit (flat, bounded, nested), so a
 // bounded stream is never backed up past its last chunk; the coded-stream
 // forms stop there and succeed, and the caller checks the last tag.
+//
+// Except at a bound of INT_MAX - 16 or more: a bounded stream form given one
+// can abort the process. The records cannot tell such a bound from no bound,
+// so they let a record end early there, and the runtime's bounded form then
+// backs the stream up past its last chunk, which fails a CHECK of the stream
+// (libprotobuf's FatalException, fatal when uncaught). Pass the input's size,
+// or use ParseFromZeroCopyStream for no limit.
 
 #ifndef VANTOR_WIFI_FIRMWARE_CONFIG_INFO_PB_H_
 #define VANTOR_WIFI_FIRMWARE_CONFIG_INFO_PB_H_

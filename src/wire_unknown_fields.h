@@ -101,7 +101,9 @@ class UnknownFieldKeeper {
 // tag (a group's reader checks it is its end-group key). Such a context
 // starts INT_MAX bytes from its limit, less at most the slop bytes of a
 // short first chunk; a flat input, a bounded stream (one bounded by less
-// than that) and a nested record's length all start nearer.
+// than that) and a nested record's length all start nearer. A bounded
+// stream given a bound that large looks the same, and the runtime aborts it
+// on an early end (the header says so; no public member tells it apart).
 inline bool MayEndOnKey(const char* ptr, ParseContext* ctx) {
   constexpr int kNoLimit = std::numeric_limits<int>::max() -
                            pb::internal::EpsCopyInputStream::kSlopBytes;

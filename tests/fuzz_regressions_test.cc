@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -688,6 +689,42 @@ TEST(FuzzRegressionsTest, BoundedParseRefusesAnEarlyEndInAnyChunking) {
   ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareConfigInfo>(kValidInfo);
   ExpectEarlyEndRefusedWhenBounded<wifi::FirmwareVersionList>(kValidList);
   ExpectEarlyEndRefusedWhenBounded<wifi::ConfigFile>(kValidFile);
+}
+
+// A bound the records cannot tell from no bound at all. The unbounded stream
+// forms start their context INT_MAX bytes from its limit (less at most the
+// slop bytes of a short first chunk), and a bounded form given a bound that
+// close to INT_MAX starts it the same distance away; nothing public tells the
+// two apart. The records let such a record end on a key of 0, which the
+// coded-stream forms need, and 21.12's bounded form then backs the stream up
+// over all it read ahead, past its last chunk: the stream's CHECK fails,
+// which throws libprotobuf's FatalException, and uncaught that ends the
+// process. The header and the README's Hostile input say so: pass the input's
+// size, or use the unbounded form for no limit. One byte further from
+// INT_MAX, the bounded form refuses the early end as from any bound.
+TEST(FuzzRegressionsDeathTest, BoundedParseAtNearlyIntMaxAbortsOnAnEarlyEnd) {
+  const std::string bytes =
+      KeyedField('\x12', std::string(30, 'n')) +  // config_name, 30 bytes
+      std::string(10, '\0');                      // key 0, then more
+  constexpr int kLastTellable = INT_MAX - 17;
+  const auto through_istream = [&bytes](int bound) noexcept {
+    std::istringstream file(bytes);
+    pb::io::IstreamInputStream in(&file);
+    wifi::FirmwareConfigInfo record;
+    return record.ParseFromBoundedZeroCopyStream(&in, bound);
+  };
+  const auto in_8_byte_blocks = [&bytes](int bound) noexcept {
+    pb::io::ArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()),
+                                8);
+    wifi::FirmwareConfigInfo record;
+    return record.ParseFromBoundedZeroCopyStream(&in, bound);
+  };
+  EXPECT_FALSE(through_istream(kLastTellable));
+  EXPECT_FALSE(in_8_byte_blocks(kLastTellable));
+  EXPECT_DEATH(through_istream(INT_MAX),
+               "BackUp\\(\\) can only be called after Next\\(\\)");
+  EXPECT_DEATH(in_8_byte_blocks(kLastTellable + 1),
+               "BackUp\\(\\) can only be called after a successful Next");
 }
 
 }  // namespace
