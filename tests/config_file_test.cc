@@ -213,50 +213,9 @@ TYPED_TEST(ConfigFileTest, DecodesAndReencodesWireVectors) {
   }
 }
 
-TYPED_TEST(ConfigFileTest, RefusesMalformedInputAndStaysUsable) {
-  const std::vector<std::pair<const char*, std::string>> kCases = {
-      {"key without value", Bytes("\x0a")},
-      {"name length past the end", Bytes("\x0a\x05"
-                                         "a")},
-      {"content length past the end", Bytes("\x12\x02"
-                                            "x")},
-      {"length varint cut", Bytes("\x12\x80")},
-      {"length 2^31", Bytes("\x0a\x80\x80\x80\x80\x08"
-                            "abc")},
-      {"key longer than five bytes", Bytes("\x8a\x80\x80\x80\x80\x80\x00")},
-      {"zero key", Bytes("\x00")},
-      {"zero key after the name", Bytes("\x0a\x01"
-                                        "a"
-                                        "\x00")},
-      {"end-group key of field 1", Bytes("\x0c")},
-      {"end-group key of field 2", Bytes("\x14")},
-      {"end-group key after the content", Bytes("\x12\x01"
-                                                "x"
-                                                "\x14")},
-      {"group without its end", Bytes("\x1b"
-                                      "\x0a\x01"
-                                      "a")},
-      {"group closed by another field", Bytes("\x1b"
-                                              "\x24")},
-      {"unknown varint of eleven bytes",
-       Bytes("\x18\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
-      {"unknown I64 cut", Bytes("\x21\x01\x02")},
-      {"unknown I32 cut", Bytes("\x3d\x01\x02\x03")},
-      {"unknown groups nested past the recursion limit",
-       std::string(101, '\x1b') + std::string(101, '\x1c')},
-      {"wire type 6", Bytes("\x0e")},
-      {"wire type 7", Bytes("\x17\x00")},
-  };
-  for (const auto& [what, bytes] : kCases) {
-    SCOPED_TRACE(what);
-    ConfigFile* flat = vantor_wifi_testing::ExpectRefused(
-        bytes, [this] { return this->NewFile("kept"); });
-    ASSERT_TRUE(
-        flat->ParseFromString(Bytes("\x12\x01"
-                                    "z")));
-    ExpectStrings(*flat, std::nullopt, "z");
-  }
-
+// Malformed input in general is the one table of testing/malformed_inputs.h,
+// which fuzz_regressions_test runs over all three records.
+TYPED_TEST(ConfigFileTest, StringCutShortStaysPresentAndUsable) {
   // A string cut short is marked present before it is read, and stays so.
   ConfigFile* cut = this->NewFile();
   EXPECT_FALSE(

@@ -224,59 +224,8 @@ TYPED_TEST(FirmwareVersionListTest, DecodesAndReencodesWireVectors) {
   }
 }
 
-TYPED_TEST(FirmwareVersionListTest, RefusesMalformedInputAndStaysUsable) {
-  const std::vector<std::pair<const char*, std::string>> kCases = {
-      {"key without value", Bytes("\x0a")},
-      {"length past the end", Bytes("\x0a\x05"
-                                    "ab")},
-      {"length varint cut", Bytes("\x0a\x80")},
-      {"length 2^32 - 1", Bytes("\x0a\xff\xff\xff\xff\x0f"
-                                "abc")},
-      {"length of ten bytes",
-       Bytes("\x0a\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
-      {"second version cut", Bytes("\x0a\x01"
-                                   "a"
-                                   "\x0a\x03"
-                                   "bc")},
-      {"key longer than five bytes", Bytes("\x8a\x80\x80\x80\x80\x80\x00")},
-      {"zero key", Bytes("\x00")},
-      {"zero key after a version", Bytes("\x0a\x01"
-                                         "a"
-                                         "\x00")},
-      {"end-group key of field 1", Bytes("\x0c")},
-      {"end-group key after a version", Bytes("\x0a\x01"
-                                              "a"
-                                              "\x0c")},
-      {"end-group key of field 2", Bytes("\x14"
-                                         "\x0a\x01"
-                                         "a")},
-      {"group without its end", Bytes("\x2b"
-                                      "\x08\x01")},
-      {"group closed by another field", Bytes("\x2b"
-                                              "\x34")},
-      {"unknown varint cut", Bytes("\x10\x80")},
-      {"unknown varint of eleven bytes",
-       Bytes("\x10\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
-      {"unknown I64 cut", Bytes("\x19\x01\x02\x03")},
-      {"unknown LEN past the end", Bytes("\x22\x05"
-                                         "xy")},
-      {"unknown I32 cut", Bytes("\x35\x01")},
-      {"unknown groups nested past the recursion limit",
-       std::string(101, '\x2b') + std::string(101, '\x2c')},  // field 5
-      {"wire type 6", Bytes("\x0e\x01")},
-      {"wire type 7", Bytes("\x0f\x01")},
-  };
-  for (const auto& [name, bytes] : kCases) {
-    SCOPED_TRACE(name);
-    FirmwareVersionList* flat = vantor_wifi_testing::ExpectRefused(
-        bytes, [this] { return this->NewList({"kept"}); });
-    // A cleared record parses well-formed bytes again.
-    ASSERT_TRUE(
-        flat->ParseFromString(Bytes("\x0a\x01"
-                                    "z")));
-    EXPECT_EQ(VersionsOf(*flat), Strings{"z"});
-  }
-}
+// Malformed input is the one table of testing/malformed_inputs.h, which
+// fuzz_regressions_test runs over all three records.
 
 TYPED_TEST(FirmwareVersionListTest, OnlyCutsAtFieldBoundariesParse) {
   const std::string bytes = Bytes(

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "testing/alloc_counter.h"
+#include "testing/malformed_inputs.h"
 #include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
@@ -37,6 +38,13 @@ namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using namespace std::string_literals;
 using vantor_wifi_testing::KeyedField;
+using vantor_wifi_testing::kFile;
+using vantor_wifi_testing::kInfo;
+using vantor_wifi_testing::kList;
+using vantor_wifi_testing::kLyingContentInLyingFile;
+using vantor_wifi_testing::MalformedInput;
+using vantor_wifi_testing::MalformedInputs;
+using vantor_wifi_testing::RecordSet;
 using vantor_wifi_testing::Repeat;
 
 struct Case {
@@ -250,127 +258,27 @@ const std::string kValidFile =
     "\x12\x02"
     "cc"s;  // field 2, LEN 2
 
-// The 13 bytes that once made a 50,000,001-byte allocation: a config file
-// running far past the input, holding a content of 0x7fff0000 bytes.
-const std::string kLyingContentInLyingFile =
-    "\x32\xe0\xff\xff\xff\x07"  // field 6, LEN 0x7fffffe0
-    "\x12\x80\x80\xfc\xff\x07"  // field 2, LEN 0x7fff0000
-    "\x78"s;                    // one byte of content
-
-// Malformed for every record class: broken keys, varints, lengths and
-// groups, all in fields the class does not know.
-std::vector<Case> CommonMalformed() {
-  return {
-      {"truncated key", "\x80"s},  // continuation, no end
-      {"key longer than five bytes", "\xff\xff\xff\xff\xff\xff\x01"s},
-      {"key 0", "\x00"s},                         // ends the record
-      {"end-group key", "\x0c"s},                 // field 1, EGROUP
-      {"field number 0, varint", "\x00\x01"s},    // key 0 first
-      {"field number 0, LEN", "\x02\x00"s},       // key 2 = field 0
-      {"wire type 6", "\x0e\x00"s},               // field 1, type 6
-      {"wire type 7", "\x0f\x00"s},               // field 1, type 7
-      {"unknown varint truncated", "\x78\xff"s},  // field 15
-      {"unknown varint of 11 bytes",
-       "\x78\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
-      {"unknown fixed64 truncated", "\x79\x01\x02\x03"s},  // field 15, I64
-      {"unknown fixed32 truncated", "\x7d\x01"s},          // field 15, I32
-      {"unknown LEN past the end",
-       "\x7a\x05"
-       "ab"s},  // field 15, 5 bytes
-      {"unknown LEN of 2^31-1", "\x7a\xff\xff\xff\xff\x07"s},
-      {"unknown LEN negative", "\x7a\xff\xff\xff\xff\x0f"s},
-      {"unterminated group", "\x7b\x78\x01"s},            // field 15 SGROUP
-      {"group ended by another field", "\x7b\x84\x01"s},  // EGROUP 16
-      {"groups nested past the depth limit",
-       Repeat(100000, "\x7b") + Repeat(100000, "\x7c")},
-  };
+// The one table of malformed inputs (testing/malformed_inputs.h), over the
+// three records: a record that must refuse a case refuses it through every
+// entry point, on the heap and in an arena, and stays usable; a record that
+// sees in the same bytes an unknown field parses them.
+template <typename T>
+void ExpectTheTableRefused(RecordSet record, const std::string& valid) {
+  for (const MalformedInput& c : MalformedInputs()) {
+    SCOPED_TRACE(c.name);
+    if ((c.refused_by & record) == 0) {
+      T accepting;
+      EXPECT_TRUE(accepting.ParseFromString(c.bytes));
+      continue;
+    }
+    ExpectRefusedEverywhere<T>({{c.name, c.bytes}}, valid);
+  }
 }
 
-TEST(FuzzRegressionsTest, FirmwareConfigInfoRefusesMalformedInput) {
-  std::vector<Case> cases = CommonMalformed();
-  const std::vector<Case> own = {
-      {"config_version truncated", "\x08\xff"s},
-      {"config_version of 11 bytes",
-       "\x08\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
-      {"config_name past the end",
-       "\x12\x05"
-       "a"s},
-      {"config_name of 2^31-1",
-       "\x12\xff\xff\xff\xff\x07"
-       "a"s},
-      {"config_name length negative",
-       "\x12\xff\xff\xff\xff\x0f"
-       "a"s},
-      {"config_name length truncated", "\x12\x80"s},
-      {"list past its parent",
-       "\x1a\x02"  // field 3, LEN 2
-       "\x0a\x05"
-       "abcde"s},  // versions, LEN 5: runs out of the list
-      {"list ends on key 0", "\x1a\x01\x00"s},
-      {"list ends on end-group", "\x1a\x01\x0c"s},
-      {"release_type truncated", "\x20\x80\x80"s},
-      {"enabling_method of 11 bytes",
-       "\x28\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"s},
-      {"config file past its parent",
-       "\x32\x03"  // field 6, LEN 3
-       "\x0a\x10"
-       "a"s},  // name, LEN 16
-      {"config file of 2^31-1", "\x32\xff\xff\xff\xff\x07\x0a\x00"s},
-      {"config file ends on end-group", "\x32\x01\x0c"s},
-      {"content of 0x7fff0000 in a file of 0x7fffffe0",
-       kLyingContentInLyingFile},
-      {"truncated after a run of files", Repeat(40, "\x32\x00"s) + "\x32"},
-      {"good fields, then key 0", "\x08\x01\x00\x08\x02"s},
-      {"good fields, then a cut string",
-       "\x08\x07\x12\x05"
-       "ab"s},
-  };
-  cases.insert(cases.end(), own.begin(), own.end());
-  ExpectRefusedEverywhere<wifi::FirmwareConfigInfo>(cases, kValidInfo);
-}
-
-TEST(FuzzRegressionsTest, FirmwareVersionListRefusesMalformedInput) {
-  std::vector<Case> cases = CommonMalformed();
-  const std::vector<Case> own = {
-      {"version past the end",
-       "\x0a\x05"
-       "ab"s},
-      {"version of 2^31-1", "\x0a\xff\xff\xff\xff\x07"s},
-      {"version length negative", "\x0a\xff\xff\xff\xff\x0f"s},
-      {"cut inside a run", Repeat(30,
-                                  "\x0a\x01"
-                                  "v"s) +
-                               "\x0a\x02"
-                               "v"},
-      {"version, then key 0",
-       "\x0a\x01"
-       "a"
-       "\x00\x0a\x01"
-       "b"s},
-  };
-  cases.insert(cases.end(), own.begin(), own.end());
-  ExpectRefusedEverywhere<wifi::FirmwareVersionList>(cases, kValidList);
-}
-
-TEST(FuzzRegressionsTest, ConfigFileRefusesMalformedInput) {
-  std::vector<Case> cases = CommonMalformed();
-  const std::vector<Case> own = {
-      {"name past the end",
-       "\x0a\x03"
-       "ab"s},
-      {"content past the end",
-       "\x0a\x01"
-       "a"
-       "\x12\x7f"s},
-      {"content of 2^31-1", "\x12\xff\xff\xff\xff\x07"s},
-      {"name length negative", "\x0a\x80\x80\x80\x80\x08"s},
-      {"content, then end-group",
-       "\x12\x01"
-       "x"
-       "\x0c"s},
-  };
-  cases.insert(cases.end(), own.begin(), own.end());
-  ExpectRefusedEverywhere<wifi::ConfigFile>(cases, kValidFile);
+TEST(FuzzRegressionsTest, EveryRecordRefusesTheMalformedTable) {
+  ExpectTheTableRefused<wifi::FirmwareConfigInfo>(kInfo, kValidInfo);
+  ExpectTheTableRefused<wifi::FirmwareVersionList>(kList, kValidList);
+  ExpectTheTableRefused<wifi::ConfigFile>(kFile, kValidFile);
 }
 
 // The control: well-formed bytes, including long runs, parse through every

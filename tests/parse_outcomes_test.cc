@@ -1,16 +1,28 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// What a parse leaves behind, input by input and entry point by entry point,
-// held against golden/parse_outcomes.txt: outcomes recorded from the
-// library when its records still read every nested record through
-// ParseContext::ParseMessage and every string through the runtime's string
-// parser. The records now read both inline; this proves that the inline
-// paths give the same result, the same partial record after a failure, the
-// same recursion limit, the same end position and the same number of reads
-// from a chunked stream.
+// What a parse leaves behind that a caller can observe and relies on, input
+// by input and entry point by entry point, held against
+// golden/parse_outcomes.txt: first recorded from the library when its
+// records still read every nested record through ParseContext::ParseMessage
+// and every string through the runtime's string parser, and kept since.
 //
-// Each line of the table is "<input> <entry point>: <outcome>". To record a
-// new table (only after a deliberate change of behaviour), run the test with
-// VANTOR_WIFI_RECORD_PARSE_OUTCOMES=<file> and replace the golden file.
+// Each line of the table is "<record> <input> <entry point>: <outcome>", and
+// each column of the outcome guards one thing:
+//   ok / fail        the entry point's result: which inputs parse
+//   record bytes     the record afterwards, written out (hex, or size and
+//                    hash): what a parse stores, a failed one included, and
+//                    what a reused record keeps of its earlier content
+//   at N             a stream form's position after a parse that succeeded:
+//                    where the record's input ended
+//   position N       the coded-stream form's position when it succeeded
+//   last 0           that it stopped on a key of 0, the tag a caller checks
+// How a parse reads ahead (the stream's Next and BackUp calls, the position
+// of a stream after a failure) is the runtime's business and no column
+// here: parse_paths_test holds the library's fast paths to its general path
+// on those live, input by input.
+//
+// To record a new table (only after a deliberate change of behaviour), run
+// the test with VANTOR_WIFI_RECORD_PARSE_OUTCOMES=<file> and replace the
+// golden file.
 
 #include <google/protobuf/arena.h>
 #include <google/protobuf/io/coded_stream.h>
@@ -29,6 +41,7 @@
 
 #include "testing/counting_stream.h"
 #include "testing/firmware_config_info_util.h"
+#include "testing/malformed_inputs.h"
 #include "testing/wire_vectors.h"
 #include "wifi_firmware_config_info.pb.h"
 
@@ -69,11 +82,16 @@ std::string Groups(int depth) {
 using vantor_wifi_testing::CountingInputStream;
 using vantor_wifi_testing::MergeThroughCodedStream;
 
-// What the parser asked of a chunked stream, and where it left it.
+// The result and the record afterwards.
 template <typename T>
 std::string State(bool ok, const T& record) {
   return std::string(ok ? "ok " : "fail ") +
          Digest(record.SerializePartialAsString());
+}
+
+// Where a stream form left its stream, after a parse that succeeded.
+std::string EndOf(bool ok, const CountingInputStream& in) {
+  return ok ? " at " + std::to_string(in.ByteCount()) : "";
 }
 
 // The entry points, each returning its outcome for the input.
@@ -109,7 +127,7 @@ EntryPoints() {
          CountingInputStream in(b, 3);
          T record;
          const bool ok = record.ParsePartialFromZeroCopyStream(&in);
-         return State(ok, record) + in.Counts();
+         return State(ok, record) + EndOf(ok, in);
        }},
       // The coded stream form tracks group endings across chunk seams.
       {"coded/1",
@@ -117,7 +135,7 @@ EntryPoints() {
          CountingInputStream blocks(b, 1);
          T record;
          const auto [ok, end] = MergeThroughCodedStream(&blocks, &record);
-         return State(ok, record) + end;
+         return State(ok, record) + (ok ? end : "");
        }},
       {"bounded",
        [](const std::string& b) {
@@ -125,7 +143,7 @@ EntryPoints() {
          T record;
          const bool ok = record.MergePartialFromBoundedZeroCopyStream(
              &in, static_cast<int>(b.size()));
-         return State(ok, record) + in.Counts();
+         return State(ok, record) + EndOf(ok, in);
        }},
   };
 }
@@ -154,21 +172,19 @@ void AddCuts(const std::string& name, const std::string& bytes,
   }
 }
 
-// Endings that break the bytes they follow, for use inside an element.
+// Endings that break the bytes they follow, for use inside an element: the
+// short cases of the malformed table that break both nested records.
 std::vector<Input> BadEndings() {
-  return {
-      {"truncated key", "\x80"s},
-      {"key 0", "\x00"s},
-      {"end-group", "\x0c"s},
-      {"wire type 6", "\x0e\x00"s},
-      {"truncated varint", "\x78\xff"s},
-      {"string past the element",
-       "\x0a\x05"
-       "ab"s},
-      {"unterminated group", "\x7b\x78\x01"s},
-      {"mismatched group", "\x7b\x84\x01"s},
-      {"unknown LEN past the element", "\x7a\x09u"s},
-  };
+  std::vector<Input> endings;
+  for (const vantor_wifi_testing::MalformedInput& c :
+       vantor_wifi_testing::MalformedInputs()) {
+    constexpr unsigned kNested =
+        vantor_wifi_testing::kList | vantor_wifi_testing::kFile;
+    if ((c.refused_by & kNested) == kNested && c.bytes.size() <= 16) {
+      endings.push_back({c.name, c.bytes});
+    }
+  }
+  return endings;
 }
 
 std::vector<Input> InfoInputs() {

@@ -49,20 +49,16 @@ class CountingInputStream final
 
 // Merges `record` from `in` through a CodedInputStream, which tracks where
 // the parse ended across chunk seams: whether it parsed, and " position N",
-// " last 0" when it ended on a key of 0, and the stream's counts.
+// " last 0" when it ended on a key of 0. The coded stream hands back what it
+// read ahead when it goes, before this returns, so the counts of `in` are
+// final afterwards.
 template <typename T>
 std::pair<bool, std::string> MergeThroughCodedStream(CountingInputStream* in,
                                                      T* record) {
-  bool ok;
-  std::string end;
-  {
-    google::protobuf::io::CodedInputStream coded(in);
-    ok = record->MergePartialFromCodedStream(&coded);
-    end = " position " + std::to_string(coded.CurrentPosition()) +
-          (coded.LastTagWas(0) ? " last 0" : "");
-  }
-  // The coded stream hands back what it read ahead when it goes.
-  return {ok, end + in->Counts()};
+  google::protobuf::io::CodedInputStream coded(in);
+  const bool ok = record->MergePartialFromCodedStream(&coded);
+  return {ok, " position " + std::to_string(coded.CurrentPosition()) +
+                  (coded.LastTagWas(0) ? " last 0" : "")};
 }
 
 }  // namespace vantor_wifi_testing

@@ -148,7 +148,7 @@ void UnboundedStreamOutcomes(const std::string& input, const Add& add) {
     CountingInputStream blocks(input, 5);
     T record;
     const auto [ok, end] = MergeThroughCodedStream(&blocks, &record);
-    add("coded/5", State(ok, record) + end);
+    add("coded/5", State(ok, record) + end + blocks.Counts());
   }
   for (const int limit : {0, 1, 3}) {
     pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(input.data()),
