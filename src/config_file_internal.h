@@ -42,19 +42,32 @@ class ConfigFile::_Internal {
     file->_internal_metadata_.Clear<std::string>();
   }
 
+  // The field of key kTag at ptr, when the key is there and all of the
+  // field lies in the bound: the position after it; otherwise ptr.
+  template <uint32_t kTag, typename Bound>
+  [[gnu::always_inline]] static const char* FlatString(ConfigFile* file,
+                                                       const char* ptr,
+                                                       Bound bound) {
+    if (!bound.Starts(ptr) || static_cast<uint8_t>(*ptr) != kTag) return ptr;
+    const char* payload;
+    const char* next = wire::FlatPayload(ptr + 1, bound, &payload);
+    if (next == nullptr) return ptr;
+    wire::StoreString(kTag == kNameTag ? Name(file) : Content(file), payload,
+                      next);
+    return next;
+  }
+
   // The two fields' store functions, for the flat reader and the general
   // loop alike. Both strings are last-wins, and present as soon as their key
   // is read: the storage is the record's own before anything is read into
   // it, so a failure leaves the field present and valid.
-  static std::string* Name(ConfigFile* file) {
+  static wire::StringField Name(ConfigFile* file) {
     file->_impl_._has_bits_ |= kHasName;
-    return wire::OwnStorage(&file->_impl_.name_,
-                            file->_internal_metadata_.arena());
+    return {&file->_impl_.name_, &file->_internal_metadata_};
   }
-  static std::string* Content(ConfigFile* file) {
+  static wire::StringField Content(ConfigFile* file) {
     file->_impl_._has_bits_ |= kHasContent;
-    return wire::OwnStorage(&file->_impl_.content_,
-                            file->_internal_metadata_.arena());
+    return {&file->_impl_.content_, &file->_internal_metadata_};
   }
 
   // Flat reading of the fields from ptr while each lies in `bound`, names
@@ -66,17 +79,13 @@ class ConfigFile::_Internal {
   [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
                                                       const char* ptr,
                                                       Bound bound) {
-    while (bound.Holds(ptr)) {
-      const uint8_t key = static_cast<uint8_t>(*ptr);
-      if (key != kNameTag && key != kContentTag) break;
-      const char* payload;
-      const char* next = wire::FlatPayload(ptr + 1, bound, &payload);
-      if (next == nullptr) break;
-      wire::StoreString(key == kNameTag ? Name(file) : Content(file), payload,
-                        next);
+    // The usual order, a name and then a content, straight through.
+    for (;;) {
+      const char* next = FlatString<kContentTag>(
+          file, FlatString<kNameTag>(file, ptr, bound), bound);
+      if (next == ptr) return ptr;
       ptr = next;
     }
-    return ptr;
   }
 
   // The fields from ptr until the record's bytes end. A string's presence
@@ -93,7 +102,7 @@ class ConfigFile::_Internal {
     const bool may_end_on_key = !kDefersGroups && wire::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
       if constexpr (wire::kFastPaths) {
-        ptr = ParseFlat(file, ptr, wire::BeforeLimitEnd{ctx});
+        ptr = ParseFlat(file, ptr, wire::BeforeLimitEnd::Reaching(ptr, ctx));
         if (!ctx->DataAvailable(ptr)) continue;
       }
       uint32_t tag;
@@ -101,7 +110,7 @@ class ConfigFile::_Internal {
       switch (WireFormatLite::GetTagFieldNumber(tag)) {
         case kNameFieldNumber:
           if (tag != kNameTag) break;
-          ptr = wire::ReadString(Name(file), ptr, ctx);
+          ptr = wire::ReadString(wire::OwnStorage(Name(file)), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           // A content usually follows its name: its key is taken without
           // the done test and the key reader.
@@ -111,7 +120,7 @@ class ConfigFile::_Internal {
           [[fallthrough]];
         case kContentFieldNumber:
           if (tag != kContentTag) break;
-          ptr = wire::ReadString(Content(file), ptr, ctx);
+          ptr = wire::ReadString(wire::OwnStorage(Content(file)), ptr, ctx);
           if (ptr == nullptr) return nullptr;
           continue;
         default:

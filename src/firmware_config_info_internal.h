@@ -44,7 +44,7 @@ class FirmwareConfigInfo::Codec {
   // Cleared config files stay allocated for reuse, the nested list stays
   // attached (emptied), the name keeps its storage: the next parse or merge
   // of a record of the same shape allocates nothing.
-  static void Clear(FirmwareConfigInfo* info) {
+  [[gnu::always_inline]] static void Clear(FirmwareConfigInfo* info) {
     info->_impl_.config_files_.Clear();
     const uint32_t has_bits = info->_impl_._has_bits_;
     if (has_bits & (kHasConfigName | kHasVendorFirmwareVersions)) {
@@ -73,7 +73,8 @@ class FirmwareConfigInfo::Codec {
   // config_version keeps the varint's low 32 bits. The general loop stores
   // the value the slow reader returns also when it fails, so the field is
   // present after such a failure.
-  static void StoreConfigVersion(FirmwareConfigInfo* info, uint32_t value) {
+  [[gnu::always_inline]] static void StoreConfigVersion(
+      FirmwareConfigInfo* info, uint32_t value) {
     info->_impl_._has_bits_ |= kHasConfigVersion;
     info->_impl_.config_version_ = static_cast<int32_t>(value);
   }
@@ -81,24 +82,27 @@ class FirmwareConfigInfo::Codec {
   // config_name is last-wins, and present as soon as its key is read: its
   // storage is its own before anything is read into it, so a failure leaves
   // it present and valid.
-  static std::string* ConfigName(FirmwareConfigInfo* info) {
+  [[gnu::always_inline]] static wire::StringField ConfigName(
+      FirmwareConfigInfo* info) {
     info->_impl_._has_bits_ |= kHasConfigName;
-    return wire::OwnStorage(&info->_impl_.config_name_,
-                            info->_internal_metadata_.arena());
+    return {&info->_impl_.config_name_, &info->_internal_metadata_};
   }
 
   // The nested list is present as soon as its key is read; later
   // occurrences merge into the list the first one created.
-  static FirmwareVersionList* VendorFirmwareVersions(FirmwareConfigInfo* info) {
+  [[gnu::always_inline]] static FirmwareVersionList* VendorFirmwareVersions(
+      FirmwareConfigInfo* info) {
     return info->mutable_vendor_firmware_versions();
   }
 
-  static void StoreReleaseType(FirmwareConfigInfo* info, uint64_t value) {
+  [[gnu::always_inline]] static void StoreReleaseType(FirmwareConfigInfo* info,
+                                                      uint64_t value) {
     StoreClosedEnum(info, value, FirmwareConfigInfo_ReleaseType_ReleaseType_MAX,
                     kReleaseTypeFieldNumber, &info->_impl_.release_type_,
                     kHasReleaseType);
   }
-  static void StoreEnablingMethod(FirmwareConfigInfo* info, uint64_t value) {
+  [[gnu::always_inline]] static void StoreEnablingMethod(
+      FirmwareConfigInfo* info, uint64_t value) {
     StoreClosedEnum(info, value,
                     FirmwareConfigInfo_EnablingMethod_EnablingMethod_MAX,
                     kEnablingMethodFieldNumber, &info->_impl_.enabling_method_,
@@ -107,15 +111,17 @@ class FirmwareConfigInfo::Codec {
 
   // A config file to read into. Add() reuses a cleared element before it
   // creates one; the element stays in the list when its bytes fail.
-  static ConfigFile* AddConfigFile(FirmwareConfigInfo* info) {
+  [[gnu::always_inline]] static ConfigFile* AddConfigFile(
+      FirmwareConfigInfo* info) {
     return info->_impl_.config_files_.Add();
   }
 
   // ---------------------------------------------------------- general --
 
   // The fields from ptr until the record's bytes end; null on failure.
-  static const char* Parse(FirmwareConfigInfo* info, const char* ptr,
-                           ParseContext* ctx) {
+  [[gnu::always_inline]] static const char* Parse(FirmwareConfigInfo* info,
+                                                  const char* ptr,
+                                                  ParseContext* ctx) {
     const bool may_end_on_key = wire::MayEndOnKey(ptr, ctx);
     while (!ctx->Done(&ptr)) {
       if constexpr (wire::kFastPaths) {
@@ -136,7 +142,8 @@ class FirmwareConfigInfo::Codec {
 
   // Every element stores its cached size here; the writer takes nested
   // lengths from those instead of sizing again.
-  static size_t ByteSize(const FirmwareConfigInfo& info) {
+  [[gnu::always_inline]] static size_t ByteSize(
+      const FirmwareConfigInfo& info) {
     size_t total = 0;
     for (const ConfigFile& file : info._impl_.config_files_) {
       total +=
@@ -176,8 +183,9 @@ class FirmwareConfigInfo::Codec {
   // covers a key and the longest varint (11 of the 16 bytes it guarantees).
   // Nested records take their key and length inline and their fields from
   // their own inline writers.
-  static uint8_t* Serialize(const FirmwareConfigInfo& info, uint8_t* target,
-                            wire::pb::io::EpsCopyOutputStream* stream) {
+  [[gnu::always_inline]] static uint8_t* Serialize(
+      const FirmwareConfigInfo& info, uint8_t* target,
+      wire::pb::io::EpsCopyOutputStream* stream) {
     const uint32_t has_bits = info._impl_._has_bits_;
     if (has_bits & kHasConfigVersion) {
       target = stream->EnsureSpace(target);
@@ -235,9 +243,9 @@ class FirmwareConfigInfo::Codec {
   // One field of the general loop, from the position after its key `tag`:
   // the position after it, null on failure. *done when the key ends the
   // record.
-  static const char* ParseField(FirmwareConfigInfo* info, uint32_t tag,
-                                const char* ptr, ParseContext* ctx,
-                                bool may_end_on_key, bool* done) {
+  [[gnu::always_inline]] static const char* ParseField(
+      FirmwareConfigInfo* info, uint32_t tag, const char* ptr,
+      ParseContext* ctx, bool may_end_on_key, bool* done) {
     switch (WireFormatLite::GetTagFieldNumber(tag)) {
       case kConfigVersionFieldNumber:
         if (tag != kConfigVersionTag) break;
@@ -245,7 +253,7 @@ class FirmwareConfigInfo::Codec {
         return ptr;
       case kConfigNameFieldNumber:
         if (tag != kConfigNameTag) break;
-        return wire::ReadString(ConfigName(info), ptr, ctx);
+        return wire::ReadString(wire::OwnStorage(ConfigName(info)), ptr, ctx);
       case kVendorFirmwareVersionsFieldNumber: {
         if (tag != kVendorFirmwareVersionsTag) break;
         FirmwareVersionList* list = VendorFirmwareVersions(info);
@@ -272,8 +280,9 @@ class FirmwareConfigInfo::Codec {
 
   // An enumeration's varint, read as 64 bits; nothing is stored when it
   // cannot be read.
-  static const char* ParseEnum(FirmwareConfigInfo* info, const char* ptr,
-                               void (*store)(FirmwareConfigInfo*, uint64_t)) {
+  [[gnu::always_inline]] static const char* ParseEnum(
+      FirmwareConfigInfo* info, const char* ptr,
+      void (*store)(FirmwareConfigInfo*, uint64_t)) {
     const uint64_t value = wire::pb::internal::ReadVarint64(&ptr);
     if (ptr != nullptr) store(info, value);
     return ptr;
@@ -281,8 +290,8 @@ class FirmwareConfigInfo::Codec {
 
   // A run of config files, from the length of the first: each next key of
   // config_files is taken without the done test and the key reader.
-  static const char* ParseConfigFiles(FirmwareConfigInfo* info, const char* ptr,
-                                      ParseContext* ctx) {
+  [[gnu::always_inline]] static const char* ParseConfigFiles(
+      FirmwareConfigInfo* info, const char* ptr, ParseContext* ctx) {
     for (;;) {
       ptr = ConfigFile::_Internal::ParseInline(AddConfigFile(info), ptr, ctx);
       if (ptr == nullptr || !wire::NextKeyIs<kConfigFilesTag>(ptr, ctx)) {
@@ -301,14 +310,15 @@ class FirmwareConfigInfo::Codec {
 
   // The fields from ptr while each lies before the context's current limit
   // end: where it stopped, or null.
-  static const char* ParseFlat(FirmwareConfigInfo* info, const char* ptr,
-                               ParseContext* ctx) {
-    const wire::BeforeLimitEnd bound{ctx};
+  [[gnu::always_inline]] static const char* ParseFlat(FirmwareConfigInfo* info,
+                                                      const char* ptr,
+                                                      ParseContext* ctx) {
+    const auto bound = wire::BeforeLimitEnd::Reaching(ptr, ctx);
     // ParseMessage, and ParseInline after it, fail a nested record that
     // they would enter at depth 0: the general loop does that. Nothing the
     // flat reader does changes the depth.
     const bool may_nest = ctx->depth() > 0;
-    while (bound.Holds(ptr)) {
+    while (bound.Starts(ptr)) {
       const char* next = ptr;
       switch (static_cast<uint8_t>(*ptr)) {
         case kConfigVersionTag:
@@ -327,7 +337,7 @@ class FirmwareConfigInfo::Codec {
           next = FlatEnum(info, ptr, bound, &StoreEnablingMethod);
           break;
         case kConfigFilesTag:
-          if (may_nest) next = FlatConfigFiles(info, ptr, ctx);
+          if (may_nest) next = FlatConfigFiles(info, ptr, bound);
           break;
         default:
           break;
@@ -340,8 +350,8 @@ class FirmwareConfigInfo::Codec {
 
   // One- and two-byte values; longer ones (a negative value takes ten) go
   // to the general varint reader.
-  static const char* FlatConfigVersion(FirmwareConfigInfo* info, const char* at,
-                                       wire::BeforeLimitEnd bound) {
+  [[gnu::always_inline]] static const char* FlatConfigVersion(
+      FirmwareConfigInfo* info, const char* at, wire::BeforeLimitEnd bound) {
     uint32_t value;
     const char* next = wire::ReadShortVarint(at + 1, &value);
     if (next == nullptr || !bound.Holds(next - 1)) return at;
@@ -349,8 +359,8 @@ class FirmwareConfigInfo::Codec {
     return next;
   }
 
-  static const char* FlatConfigName(FirmwareConfigInfo* info, const char* at,
-                                    wire::BeforeLimitEnd bound) {
+  [[gnu::always_inline]] static const char* FlatConfigName(
+      FirmwareConfigInfo* info, const char* at, wire::BeforeLimitEnd bound) {
     const char* payload;
     const char* next = wire::FlatPayload(at + 1, bound, &payload);
     if (next == nullptr) return at;
@@ -359,9 +369,9 @@ class FirmwareConfigInfo::Codec {
   }
 
   // One-byte values; the general reader takes longer ones.
-  static const char* FlatEnum(FirmwareConfigInfo* info, const char* at,
-                              wire::BeforeLimitEnd bound,
-                              void (*store)(FirmwareConfigInfo*, uint64_t)) {
+  [[gnu::always_inline]] static const char* FlatEnum(
+      FirmwareConfigInfo* info, const char* at, wire::BeforeLimitEnd bound,
+      void (*store)(FirmwareConfigInfo*, uint64_t)) {
     const uint32_t value = static_cast<uint8_t>(at[1]);
     if (value >= 0x80 || !bound.Holds(at + 1)) return at;
     store(info, value);
@@ -372,9 +382,8 @@ class FirmwareConfigInfo::Codec {
   // list needs the general path (an unknown field, a long length) the
   // versions taken go back, kept cleared for Add(), and the general loop
   // reads the whole list from its key.
-  static const char* FlatVendorFirmwareVersions(FirmwareConfigInfo* info,
-                                                const char* at,
-                                                wire::BeforeLimitEnd bound) {
+  [[gnu::always_inline]] static const char* FlatVendorFirmwareVersions(
+      FirmwareConfigInfo* info, const char* at, wire::BeforeLimitEnd bound) {
     const char* payload;
     const char* next = wire::FlatPayload(at + 1, bound, &payload);
     if (next == nullptr) return at;
@@ -395,9 +404,8 @@ class FirmwareConfigInfo::Codec {
   // read stored are simply stored again, and the flat read added no
   // unknown-field bytes: the element ends as the general path alone would
   // leave it.
-  static const char* FlatConfigFiles(FirmwareConfigInfo* info, const char* at,
-                                     ParseContext* ctx) {
-    const wire::BeforeLimitEnd bound{ctx};
+  [[gnu::always_inline]] static const char* FlatConfigFiles(
+      FirmwareConfigInfo* info, const char* at, wire::BeforeLimitEnd bound) {
     do {
       const char* payload;
       const char* next = wire::FlatPayload(at + 1, bound, &payload);
@@ -405,11 +413,11 @@ class FirmwareConfigInfo::Codec {
       ConfigFile* file = AddConfigFile(info);
       if (ConfigFile::_Internal::ParseFlat(
               file, payload, wire::BeforeNestedEnd{next}) != next) {
-        next = ConfigFile::_Internal::ParseInline(file, at + 1, ctx);
+        next = ConfigFile::_Internal::ParseInline(file, at + 1, bound.ctx);
         if (next == nullptr) return nullptr;
       }
       at = next;
-    } while (bound.Holds(at) && static_cast<uint8_t>(*at) == kConfigFilesTag);
+    } while (bound.Starts(at) && static_cast<uint8_t>(*at) == kConfigFilesTag);
     return at;
   }
 };

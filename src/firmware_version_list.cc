@@ -80,8 +80,9 @@ const char* FirmwareVersionList::_InternalParse(
       // Versions are appended in arrival order whichever loop reads them,
       // so the flat run and the general loop may take turns.
       int taken = 0;
-      ptr = wire::FlatVersions(&_impl_.versions_, ptr,
-                               wire::BeforeLimitEnd{ctx}, &taken);
+      ptr =
+          wire::FlatVersions(&_impl_.versions_, ptr,
+                             wire::BeforeLimitEnd::Reaching(ptr, ctx), &taken);
       if (!ctx->DataAvailable(ptr)) continue;
     }
     uint32_t tag;

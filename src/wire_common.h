@@ -7,11 +7,15 @@
 #ifndef VANTOR_WIFI_SRC_WIRE_COMMON_H_
 #define VANTOR_WIFI_SRC_WIRE_COMMON_H_
 
+#include <google/protobuf/arena.h>
+#include <google/protobuf/arenastring.h>
+#include <google/protobuf/metadata_lite.h>
 #include <google/protobuf/parse_context.h>
 #include <google/protobuf/wire_format_lite.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "wifi_firmware_config_info.pb.h"
 
@@ -39,19 +43,64 @@ constexpr size_t kTagSize = 1;
 constexpr uint32_t kVersionsTag =
     LengthDelimitedTag(FirmwareVersionList::kVersionsFieldNumber);
 
+// A string field of a record, as its store function hands it to a reader:
+// the field and the record's metadata, whose arena only the first write
+// needs (and is looked up only then).
+struct StringField {
+  pb::internal::ArenaStringPtr* field;
+  const pb::internal::InternalMetadata* meta;
+};
+
+// The field's own storage, for a read into it: created on the first write,
+// kept after that, so that a record reused after Clear() reads straight into
+// the storage it kept.
+[[gnu::always_inline]] inline std::string* OwnStorage(StringField s) {
+  return s.field->IsDefault() ? s.field->Mutable(s.meta->arena())
+                              : s.field->UnsafeMutablePointer();
+}
+
 // The bytes a parse may read without a refill: those before the context's
 // current limit end, which lies both within the innermost limit and in the
-// buffer the context holds now (ParseContext::DataAvailable). Holds(p, n)
-// asks it of the byte n bytes on from p without forming that position, which
-// may lie past the chunk: the address is an integer, and the pointer made
-// from it is only compared, never read through.
+// buffer the context holds now (ParseContext::DataAvailable). A flat reader
+// takes a field whose key Starts there, and asks whether the rest of it Holds.
+//
+// Holds(p, n) asks it of the byte n bytes on from p without forming that
+// position, which may lie past the chunk: the address is an integer, and the
+// pointer made from it is only compared, never read through.
+//
+// Reaching(ptr, ctx) lets a field run on to the limit when the limit lies in
+// the slop bytes past the end of the buffer held now, as it does at the end
+// of a flat input. The general loop reads a field that starts before the
+// limit end wholly where it lies when it ends in those bytes, which are
+// readable and hold the input's next bytes; so the flat reader takes the last
+// field of such an input too, and the parse ends on the limit without the
+// buffer flip that the general path's done test would make. The limit L lies
+// at most kSlopBytes past the buffer's end exactly when L - kSlopBytes - 1
+// lies before the current limit end: one more DataAvailable test.
 struct BeforeLimitEnd {
   ParseContext* ctx;
+  std::uintptr_t limit_in_slop = 0;  // the limit's address, or 0
+
+  static BeforeLimitEnd Reaching(const char* ptr, ParseContext* ctx) {
+    constexpr int kSlop = pb::internal::EpsCopyInputStream::kSlopBytes;
+    const std::uintptr_t limit = Address(ptr, ctx->BytesUntilLimit(ptr));
+    const bool in_slop = ctx->DataAvailable(Pointer(limit - kSlop - 1));
+    return {ctx, in_slop ? limit : 0};
+  }
+  bool Starts(const char* key) const { return ctx->DataAvailable(key); }
   bool Holds(const char* p, int offset = 0) const {
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p) +
-                                   static_cast<std::uintptr_t>(offset);
+    const std::uintptr_t address = Address(p, offset);
+    return address < limit_in_slop || ctx->DataAvailable(Pointer(address));
+  }
+
+ private:
+  static std::uintptr_t Address(const char* p, int offset) {
+    return reinterpret_cast<std::uintptr_t>(p) +
+           static_cast<std::uintptr_t>(offset);
+  }
+  static const char* Pointer(std::uintptr_t address) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): compared only, as said above
-    return ctx->DataAvailable(reinterpret_cast<const char*>(address));
+    return reinterpret_cast<const char*>(address);
   }
 };
 
@@ -59,6 +108,7 @@ struct BeforeLimitEnd {
 // current limit end: those before `end`, the end of its length.
 struct BeforeNestedEnd {
   const char* end;
+  bool Starts(const char* key) const { return key < end; }
   bool Holds(const char* p, int offset = 0) const { return offset < end - p; }
 };
 

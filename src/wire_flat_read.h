@@ -81,6 +81,32 @@ template <typename Bound>
   storage->append(begin, static_cast<size_t>(end - begin));
 }
 
+// The first write of a string field, from a buffer that holds its bytes,
+// builds its string at its final size, where creating it empty and appending
+// would grow it: on the heap with InitAllocated (the tag Mutable gives a new
+// heap string), on an arena with Set, which creates it there as Mutable
+// does, cleanup included. Out of line: it happens once per field of a new
+// record, and inline it would crowd the reused record's path.
+[[gnu::noinline]] inline void StoreFirstString(StringField s, const char* begin,
+                                               const char* end) {
+  pb::Arena* arena = s.meta->arena();
+  if (arena == nullptr) {
+    s.field->InitAllocated(new std::string(begin, end), nullptr);
+    return;
+  }
+  s.field->Set(std::string(begin, end), arena);
+}
+
+// A string field's new bytes, from a buffer that holds them all.
+[[gnu::always_inline]] inline void StoreString(StringField s, const char* begin,
+                                               const char* end) {
+  if (s.field->IsDefault()) {
+    StoreFirstString(s, begin, end);
+    return;
+  }
+  StoreString(s.field->UnsafeMutablePointer(), begin, end);
+}
+
 // FirmwareVersionList's versions from p, while each key is the versions key
 // and its string lies in `bound`: appended to `versions` (Add() reuses a
 // cleared string first), *taken counting them. Returns where it stopped: at
@@ -89,7 +115,7 @@ template <typename Bound>
 [[gnu::always_inline]] inline const char* FlatVersions(
     pb::RepeatedPtrField<std::string>* versions, const char* p, Bound bound,
     int* taken) {
-  while (bound.Holds(p) && static_cast<uint8_t>(*p) == kVersionsTag) {
+  while (bound.Starts(p) && static_cast<uint8_t>(*p) == kVersionsTag) {
     const char* payload;
     const char* next = FlatPayload(p + 1, bound, &payload);
     if (next == nullptr) break;

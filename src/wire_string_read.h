@@ -9,7 +9,6 @@
 #ifndef VANTOR_WIFI_SRC_WIRE_STRING_READ_H_
 #define VANTOR_WIFI_SRC_WIRE_STRING_READ_H_
 
-#include <google/protobuf/arenastring.h>
 #include <google/protobuf/parse_context.h>
 
 #include <algorithm>
@@ -76,15 +75,6 @@ constexpr int kOnePieceLength = 8192;
   storage->clear();
   if (length < kOnePieceLength) return ctx->AppendString(ptr, length, storage);
   return AppendInPieces(ptr, length, storage, ctx);
-}
-
-// A string field's own storage, for a write: only the first write needs the
-// arena; a record reused after Clear() writes straight into the storage it
-// kept.
-[[gnu::always_inline]] inline std::string* OwnStorage(
-    pb::internal::ArenaStringPtr* field, pb::Arena* arena) {
-  return field->IsDefault() ? field->Mutable(arena)
-                            : field->UnsafeMutablePointer();
 }
 
 }  // namespace wire
