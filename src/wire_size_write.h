@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "wire_common.h"
@@ -55,31 +56,70 @@ inline size_t VersionListSize(const pb::RepeatedPtrField<std::string>& versions,
   return total + UnknownFieldsSize(meta);
 }
 
+// Strings shorter than this are written inline after one space test:
+// EnsureSpace leaves at least kSlopBytes + 1 bytes of room, which hold a
+// key, a one-byte length and 15 bytes.
+constexpr size_t kShortString = 16;
+
+// Copies n < kShortString bytes with at most two moves of a fixed width, the
+// first and the last 8, 4 or 2 bytes (overlapping where n is not a power of
+// two), or the one byte: no call, and no byte read or written outside the n.
+[[gnu::always_inline]] inline uint8_t* CopyShort(const char* from, size_t n,
+                                                 uint8_t* to) {
+  const auto two_moves = [from, n, to](auto word) {
+    decltype(word) head, tail;
+    std::memcpy(&head, from, sizeof word);
+    std::memcpy(&tail, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &head, sizeof word);
+    std::memcpy(to + n - sizeof word, &tail, sizeof word);
+  };
+  if (n >= 8) {
+    two_moves(uint64_t{});
+  } else if (n >= 4) {
+    two_moves(uint32_t{});
+  } else if (n >= 2) {
+    two_moves(uint16_t{});
+  } else if (n == 1) {
+    *to = static_cast<uint8_t>(*from);
+  }
+  return to + n;
+}
+
 // A length-delimited string field, the same bytes as the stream's
-// WriteString and WriteStringMaybeAliased. Those send a string of 128 bytes
-// or more to an out-of-line call; here its key and length go inline after
-// one space test (EnsureSpace guarantees 16 bytes, a key and a length take
-// at most 6), then its bytes through WriteRaw, which copies inline when
-// they fit the buffer. With kMaybeAliased, WriteRawMaybeAliased keeps the
-// runtime's choice for a stream with aliasing on.
+// WriteString and WriteStringMaybeAliased. A string shorter than
+// kShortString, what most names and versions are, goes inline after one
+// space test, where the stream's own writers call memcpy. Strings up to 127
+// bytes take the stream's inline path, whose one test covers key, length and
+// bytes. Longer ones, which the stream sends to an out-of-line call, get
+// their key and length inline after one space test (a key and a length take
+// at most 6 of the 16 bytes EnsureSpace guarantees), then their bytes
+// through WriteRaw, which copies inline when they fit the buffer. With
+// kMaybeAliased, WriteRawMaybeAliased keeps the runtime's choice for a
+// stream with aliasing on; a short string is copied whatever the stream,
+// as the stream itself copies what fits its buffer.
 template <bool kMaybeAliased>
 [[gnu::always_inline]] inline uint8_t* WriteStringField(
     uint32_t tag, const std::string& value, uint8_t* target,
     pb::io::EpsCopyOutputStream* stream) {
-  const int field_number =
-      static_cast<int>(WireFormatLite::GetTagFieldNumber(tag));
-  // Short strings take the stream's own inline path: one test covers the
-  // space for key, length and bytes.
-  if (value.size() <= kMaxOneByteLength) {
+  static_assert(kTagSize == 1, "every key of the schema is one byte");
+  const size_t size = value.size();
+  if (size < kShortString) {
+    target = stream->EnsureSpace(target);
+    *target++ = static_cast<uint8_t>(tag);
+    *target++ = static_cast<uint8_t>(size);
+    return CopyShort(value.data(), size, target);
+  }
+  if (size <= kMaxOneByteLength) {
+    const int field_number =
+        static_cast<int>(WireFormatLite::GetTagFieldNumber(tag));
     return kMaybeAliased
                ? stream->WriteStringMaybeAliased(field_number, value, target)
                : stream->WriteString(field_number, value, target);
   }
-  static_assert(kTagSize == 1, "every key of the schema is one byte");
   target = stream->EnsureSpace(target);
   *target++ = static_cast<uint8_t>(tag);
-  const uint32_t size = static_cast<uint32_t>(value.size());
-  target = pb::io::CodedOutputStream::WriteVarint32ToArray(size, target);
+  target = pb::io::CodedOutputStream::WriteVarint32ToArray(
+      static_cast<uint32_t>(size), target);
   return kMaybeAliased
              ? stream->WriteRawMaybeAliased(value.data(),
                                             static_cast<int>(size), target)

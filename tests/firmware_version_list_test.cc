@@ -295,8 +295,11 @@ TYPED_TEST(FirmwareVersionListTest, StopsAtAnEndKeyThroughACodedStream) {
 TYPED_TEST(FirmwareVersionListTest, WritesEveryLengthAtEveryBufferOffset) {
   // Lengths around the in-buffer limit of 127 bytes and the stream's 16
   // slop bytes, written at every offset from the end of a 64-byte block, so
-  // that both the in-buffer path and the runtime's string writer run.
-  const std::size_t kLengths[] = {0, 1, 15, 16, 17, 100, 127, 128, 200, 1000};
+  // that both the in-buffer path and the runtime's string writer run; and
+  // each width of the short strings' fixed moves (1, 2, 4 and 8 bytes, two
+  // of them overlapping below 16 bytes).
+  const std::size_t kLengths[] = {0,  1,  2,  3,   4,   5,   7,   8,   9,
+                                  15, 16, 17, 100, 127, 128, 200, 1000};
   FirmwareVersionList* list = this->NewList();
   std::string expected;
   for (std::size_t n : kLengths) {
