@@ -79,13 +79,17 @@ class ConfigFile::_Internal {
   [[gnu::always_inline]] static const char* ParseFlat(ConfigFile* file,
                                                       const char* ptr,
                                                       Bound bound) {
-    // The usual order, a name and then a content, straight through.
-    for (;;) {
+    // The usual order, a name and then a content, straight through; the
+    // loop takes any other order.
+    ptr = FlatString<kContentTag>(file, FlatString<kNameTag>(file, ptr, bound),
+                                  bound);
+    while (bound.Starts(ptr)) {
       const char* next = FlatString<kContentTag>(
           file, FlatString<kNameTag>(file, ptr, bound), bound);
-      if (next == ptr) return ptr;
+      if (next == ptr) break;
       ptr = next;
     }
+    return ptr;
   }
 
   // The fields from ptr until the record's bytes end. A string's presence
