@@ -86,12 +86,17 @@ endif()
 
 # The source and build folders leave no trace in the objects (debug
 # information, __FILE__), so two checkouts at different paths build the
-# same bytes, and the same build IDs. The presets build inside the source
-# folder, which the first map then covers; a build folder elsewhere gets its
-# own.
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# same bytes, and the same build IDs. The debug information names the
+# sources under one fixed folder, which a debugger maps to a checkout of
+# the same commit (README, "Debug symbols"). The presets build inside the
+# source folder, which the first map then covers; a build folder elsewhere
+# gets its own.
+set(VANTOR_WIFI_SOURCE_PREFIX /usr/src/vantor-wifi-firmware-config-info)
+add_compile_options(
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${VANTOR_WIFI_SOURCE_PREFIX})
 cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE
            VANTOR_WIFI_BUILD_IN_SOURCE)
 if(NOT VANTOR_WIFI_BUILD_IN_SOURCE)
-  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_compile_options(
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=${VANTOR_WIFI_SOURCE_PREFIX}/build)
 endif()

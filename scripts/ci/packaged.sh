@@ -42,5 +42,5 @@ packaged() {
 
 # build_id FILE: the GNU build ID of an ELF file, in hex.
 build_id() {
-  llvm-readelf-14 -n "$1" | sed -n -E 's/^ *Build ID: ([0-9a-f]+)$/\1/p'
+  llvm-readelf-14 -n "$1" 2>/dev/null | sed -n -E 's/^ *Build ID: ([0-9a-f]+)$/\1/p'
 }
