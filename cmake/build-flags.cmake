@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-3-Clause
-# The hardening flags of every build the project makes: the tested presets,
-# the Release build that bench/run measures and the package presets alike,
+# The hardening flags (and, at the end, the file-prefix maps) of every
+# build the project makes: the tested presets, the Release build that
+# bench/run measures and the package presets alike,
 # for clang-14 (x86-64 and the aarch64 cross build) and g++ 12. They follow
 # the OpenSSF compiler-options guide for C and C++ and Debian's
 # dpkg-buildflags, each taken where the compiler implements it:
@@ -73,6 +74,13 @@ vantor_wifi_harden_link(
 # input by its own bounds, which the tests and fuzzers hold.
 add_compile_definitions(
   $<$<NOT:$<BOOL:$<TARGET_PROPERTY:VANTOR_WIFI_NO_CONTAINER_CHECKS>>>:_GLIBCXX_ASSERTIONS>)
+# With those checks, g++ 12 at -O3 warns of overlapping copies inside
+# libstdc++'s own basic_string::insert ("literal" + std::string&&), a
+# known false positive of its -Wrestrict (GCC bug 105329, fixed in 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+   CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 # FORTIFY needs the optimiser (glibc warns without it, and -Werror makes
 # that fatal), so a Debug build goes without. The sanitizers go without it
 # too: their interceptors check memcpy and the rest with the exact shadow

@@ -62,8 +62,11 @@ for preset in package-host package-aarch64; do
     fi
     echo "  $name: ${debug#"$root"}"
     [[ "$(build_id "$debug")" == "$(build_id "$binary")" ]] || fail "${debug#"$root"} has another build ID"
-    llvm-readelf-14 -S "$debug" 2>/dev/null | grep -q ' \.debug_info ' || fail "${debug#"$root"} has no DWARF"
-    ! llvm-readelf-14 -S "$binary" | grep -q -E ' \.(debug_info|symtab) ' || fail "$name is not stripped"
+    # grep reads all: grep -q would stop early and fail the pipe.
+    llvm-readelf-14 -S "$debug" 2>/dev/null | grep -c ' \.debug_info ' >/dev/null ||
+      fail "${debug#"$root"} has no DWARF"
+    ! llvm-readelf-14 -S "$binary" | grep -c -E ' \.(debug_info|symtab) ' >/dev/null ||
+      fail "$name is not stripped"
     ! grep -q -a -F "$PWD" "$debug" || fail "${debug#"$root"} names the build machine's $PWD"
   done
   symbolises "$root" "${binaries[0]}" \

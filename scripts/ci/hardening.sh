@@ -126,10 +126,10 @@ for preset in package-host package-aarch64; do
   objects=0
   while IFS= read -r -d '' object; do
     objects=$((objects + 1))
-    llvm-readelf-14 -n "$object" | grep -qi "$property" || fail "$object has no '$property' note"
+    grep -qi "$property" <<<"$(llvm-readelf-14 -n "$object")" || fail "$object has no '$property' note"
   done < <(find "build/$preset" -path "build/$preset/packages" -prune -o -path '*.dir/*.o' -print0)
   crt=/usr/lib/$triplet/crt1.o
-  if llvm-readelf-14 -n "$crt" | grep -qi "$property"; then
+  if grep -qi "$property" <<<"$(llvm-readelf-14 -n "$crt")"; then
     crt_state="has it now: the binaries' own notes must show it"
   else
     crt_state="lacks it, so the linked binaries carry no property note"
