@@ -149,6 +149,19 @@ set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
 set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
 set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+# Debian's strip also drops the .comment section (the compiler's and the
+# linker's names and versions), which objcopy --strip-unneeded keeps; it
+# goes at install time, before cpack splits the files.
+set(VANTOR_WIFI_DEB_STRIPPED_runtime ${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${VANTOR_WIFI_LIB}>)
+set(VANTOR_WIFI_DEB_STRIPPED_tools ${CMAKE_INSTALL_BINDIR}/fwconfig)
+foreach(component IN ITEMS runtime tools)
+  if(component IN_LIST VANTOR_WIFI_DEB_COMPONENTS)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_WIFI_DEB_STRIPPED_${component}}\"
+      COMMAND_ERROR_IS_FATAL ANY)"
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endforeach()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VANTOR_WIFI_DEB_RELEASE})
