@@ -5,12 +5,11 @@
 # package-host, aarch64 from package-aarch64: the unstripped file the
 # packages are made from) with abi/<arch>.abi and fails on any change, of a
 # function, a variable, or a type or layout behind them. The description
-# covers what the version script exports and the types those reach, as the
-# public header declares them (the header's types only: the others are the
-# runtime's and the standard library's, whose releases the build pins), so
-# a change inside the library that keeps its interface leaves it alone.
+# covers what the version script exports and the types those reach, so a
+# change inside the library that keeps its interface leaves it alone.
 # Before comparing, the stage checks that abidiff still sees a change: a
-# copy of the description without one exported function must fail.
+# copy of the description without one exported function, and one with a
+# record class one word larger, must both fail.
 #
 # Usage: scripts/ci/abidiff.sh            compare both architectures
 #        scripts/ci/abidiff.sh --update   rewrite abi/*.abi from the builds,
@@ -28,10 +27,10 @@ case "${1:-}" in
     ;;
 esac
 
-# What the description holds, the same for writing and for comparing.
-public=(--headers-dir include --drop-private-types)
-abidw_options=("${public[@]}" --no-corpus-path --no-show-locs --no-comp-dir-path
-  --drop-undefined-syms --type-id-style hash)
+# No paths, source lines or parameter names, and type ids by hash, so that
+# a refresh after an internal change rewrites little.
+abidw_options=(--no-corpus-path --no-show-locs --no-comp-dir-path
+  --drop-undefined-syms --no-parameter-names --type-id-style hash)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -48,14 +47,19 @@ for pair in "package-host x86_64" "package-aarch64 aarch64"; do
     echo "wrote $baseline from $built"
     continue
   fi
-  # A live comparison: the baseline less its first exported function is a
-  # change abidiff must report.
-  sed '0,/<elf-symbol name=.*type=.func-type/{//d}' "$baseline" >"$scratch/$arch.abi"
-  if abidiff --headers-dir2 include --drop-private-types "$scratch/$arch.abi" "$built" >/dev/null; then
-    echo "FAIL: $arch: abidiff sees no change against a baseline with a function removed" >&2
-    failures=$((failures + 1))
-  fi
-  if abidiff --headers-dir2 include --drop-private-types "$baseline" "$built"; then
+  # A live comparison: the baseline less its first exported function
+  # (removed) and with FirmwareVersionList 64 bits larger (larger) are
+  # changes abidiff must see.
+  sed '0,/<elf-symbol name=.*type=.func-type/{//d}' "$baseline" >"$scratch/removed.abi"
+  perl -pe 's/(<class-decl name=\x27FirmwareVersionList\x27 size-in-bits=\x27)(\d+)/$1 . ($2 + 64)/e' \
+    "$baseline" >"$scratch/larger.abi"
+  for changed in removed larger; do
+    if cmp -s "$scratch/$changed.abi" "$baseline" || abidiff "$scratch/$changed.abi" "$built" >/dev/null; then
+      echo "FAIL: $arch: abidiff sees no change against the $changed baseline" >&2
+      failures=$((failures + 1))
+    fi
+  done
+  if abidiff "$baseline" "$built"; then
     echo "$arch: $built has the interface of $baseline"
   else
     echo "FAIL: $arch: $built differs from $baseline; after a deliberate change run $0 --update" >&2
