@@ -69,6 +69,13 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 set(VANTOR_WIFI_DEB_RELEASE ${CMAKE_MATCH_2})
 set(VANTOR_WIFI_DEB_VERSION ${PROJECT_VERSION}-${VANTOR_WIFI_DEB_RELEASE})
+# The same entry's date is the packages' time (SOURCE_DATE_EPOCH, unless the
+# environment sets one): every file and archive member carries it, so the
+# packages are the same bytes whenever they are built.
+execute_process(
+  COMMAND dpkg-parsechangelog -l ${VANTOR_WIFI_DEB_CHANGELOG} -S Timestamp
+  OUTPUT_VARIABLE VANTOR_WIFI_DEB_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
 
 # gzip -n leaves out the name and time stamp: Multi-Arch: same packages must
 # ship byte-identical shared files, and the build must be reproducible.
@@ -131,9 +138,30 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # own for workstations.
 set(CPACK_COMPONENTS_ALL ${VANTOR_WIFI_DEB_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-# The device gets the library without its debugging information; the build
-# tree keeps the unstripped one.
-set(CPACK_STRIP_FILES ON)
+# The device gets the library without its debugging information, which goes
+# in a debug-symbol package of its own (-dbgsym, a .ddeb as Debian names
+# them) for the library and for fwconfig: cpack splits each binary with
+# objcopy into /usr/lib/debug/.build-id/XX/REST.debug and strips it. It
+# needs the files unstripped, so cpack's own strip stays off, and the
+# target's binutils for a cross build.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
+set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
+set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+# Debian's strip also drops the .comment section (the compiler's and the
+# linker's names and versions), which objcopy --strip-unneeded keeps; it
+# goes at install time, before cpack splits the files.
+set(VANTOR_WIFI_DEB_STRIPPED_runtime ${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${VANTOR_WIFI_LIB}>)
+set(VANTOR_WIFI_DEB_STRIPPED_tools ${CMAKE_INSTALL_BINDIR}/fwconfig)
+foreach(component IN ITEMS runtime tools)
+  if(component IN_LIST VANTOR_WIFI_DEB_COMPONENTS)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_WIFI_DEB_STRIPPED_${component}}\"
+      COMMAND_ERROR_IS_FATAL ANY)"
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endforeach()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VANTOR_WIFI_DEB_RELEASE})
@@ -183,6 +211,13 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
     "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION})")
+# The packaged tool is linked as it is installed, without the build tree's
+# run path: that path would be in the file when the linker computes its
+# build ID, so a checkout elsewhere would package other bytes. The build
+# tree runs it with the library's folder in LD_LIBRARY_PATH.
+if(TARGET fwconfig AND VANTOR_WIFI_INSTALL_RPATH STREQUAL "")
+  set_target_properties(fwconfig PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+endif()
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-runtime.cmake.in
                ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake.gen @ONLY)
@@ -192,9 +227,13 @@ set(CPACK_PROJECT_CONFIG_FILE ${VANTOR_WIFI_DEB_BUILD}/deb-runtime.cmake)
 
 # The library and its development files install side by side for amd64 and
 # arm64 (for cross builds): their shared files are the same for both.
-set(VANTOR_WIFI_DEB_MULTIARCH_SAME ${VANTOR_WIFI_DEB_RUNTIME} ${VANTOR_WIFI_DEB_DEV})
+set(VANTOR_WIFI_DEB_MULTIARCH_SAME ${VANTOR_WIFI_DEB_RUNTIME} ${VANTOR_WIFI_DEB_DEV}
+    ${VANTOR_WIFI_DEB_RUNTIME}-dbgsym)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-multiarch.cmake.in
                ${VANTOR_WIFI_DEB_BUILD}/deb-multiarch.cmake @ONLY)
-set(CPACK_POST_BUILD_SCRIPTS ${VANTOR_WIFI_DEB_BUILD}/deb-multiarch.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-dbgsym.cmake.in
+               ${VANTOR_WIFI_DEB_BUILD}/deb-dbgsym.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${VANTOR_WIFI_DEB_BUILD}/deb-dbgsym.cmake
+                             ${VANTOR_WIFI_DEB_BUILD}/deb-multiarch.cmake)
 
 include(CPack)

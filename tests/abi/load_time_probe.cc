@@ -71,10 +71,8 @@ namespace {
 
 int g_failures = 0;
 
-void Fail(const char* format, const std::string& detail) {
-  std::fprintf(stderr, "FAIL: ");
-  std::fprintf(stderr, format, detail.c_str());
-  std::fprintf(stderr, "\n");
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "FAIL: %s\n", message.c_str());
   ++g_failures;
 }
 
@@ -264,8 +262,8 @@ int CheckInitialiserArrays(const ElfFile& elf) {
       if (unit) {
         ++units;
       } else if (array.fixed.count(name) == 0) {
-        Fail("%s", std::string(array.section) + " runs " + name +
-                       ", which is not the toolchain's");
+        Fail(std::string(array.section) + " runs " + name +
+             ", which is not the toolchain's");
       }
       std::printf("%s: %s\n", array.section, name.c_str());
     }
@@ -355,11 +353,11 @@ void CheckRegistrations(const Loaded& lib, int units, bool built_by_gcc) {
     } else if (instances.count(r.arg) != 0) {
       instance_teardowns.insert(r.arg);
       if (!built_by_gcc) {
-        Fail("%s", "a default instance registers its destructor at load");
+        Fail("a default instance registers its destructor at load");
       }
     } else {
-      Fail("%s", "teardown registered at load: " + FunctionName(lib, func) +
-                     " for " + Hex(reinterpret_cast<uintptr_t>(r.arg)));
+      Fail("teardown registered at load: " + FunctionName(lib, func) + " for " +
+           Hex(reinterpret_cast<uintptr_t>(r.arg)));
     }
   }
   std::printf(
@@ -367,14 +365,14 @@ void CheckRegistrations(const Loaded& lib, int units, bool built_by_gcc) {
       "instance\n",
       iostream, instance_teardowns.size());
   if (iostream != units) {
-    Fail("%s",
-         "expected one iostream registration per translation-unit "
-         "initialiser (" +
-             std::to_string(units) + "), saw " + std::to_string(iostream));
+    Fail(
+        "expected one iostream registration per translation-unit "
+        "initialiser (" +
+        std::to_string(units) + "), saw " + std::to_string(iostream));
   }
   if (built_by_gcc && instance_teardowns.size() != instances.size()) {
-    Fail("%s", "g++ registers one destructor per default instance; saw " +
-                   std::to_string(instance_teardowns.size()));
+    Fail("g++ registers one destructor per default instance; saw " +
+         std::to_string(instance_teardowns.size()));
   }
 }
 
@@ -387,7 +385,7 @@ void CheckDefaultInstances(const Loaded& lib) {
       dlsym(lib.handle,
             "_ZN6google8protobuf8internal26fixed_address_empty_stringB5cxx11E");
   if (empty_string == nullptr) {
-    Fail("%s", "fixed_address_empty_string not found in the runtime");
+    Fail("fixed_address_empty_string not found in the runtime");
     return;
   }
   for (const DefaultInstance& instance : DefaultInstances()) {
@@ -396,12 +394,12 @@ void CheckDefaultInstances(const Loaded& lib) {
     const auto* vtable =
         static_cast<void* const*>(dlsym(lib.handle, instance.vtable));
     if (bytes == nullptr || vtable == nullptr) {
-      Fail("%s not exported", instance.name);
+      Fail(std::string(instance.name) + " not exported");
       continue;
     }
     if (vtable[0] != nullptr || vtable[1] != nullptr) {
-      Fail("%s: the virtual table has an offset or type information",
-           instance.name);
+      Fail(std::string(instance.name) +
+           ": the virtual table has an offset or type information");
     }
     std::vector<const void*> expected(instance.size / sizeof(void*), nullptr);
     expected[0] = vtable + 2;  // the address point, past offset and typeinfo
@@ -412,11 +410,10 @@ void CheckDefaultInstances(const Loaded& lib) {
       const void* actual;
       std::memcpy(&actual, bytes + word * sizeof(void*), sizeof actual);
       if (actual != expected[word]) {
-        Fail("%s", std::string(instance.name) + " at byte " +
-                       std::to_string(word * sizeof(void*)) + " holds " +
-                       Hex(reinterpret_cast<uintptr_t>(actual)) +
-                       ", expected " +
-                       Hex(reinterpret_cast<uintptr_t>(expected[word])));
+        Fail(std::string(instance.name) + " at byte " +
+             std::to_string(word * sizeof(void*)) + " holds " +
+             Hex(reinterpret_cast<uintptr_t>(actual)) + ", expected " +
+             Hex(reinterpret_cast<uintptr_t>(expected[word])));
       }
     }
   }
@@ -466,7 +463,7 @@ void CheckWritableDataUnchanged(const ElfFile& elf, const Loaded& lib) {
       std::string symbol = elf.NameAt(address);
       symbol = symbol.substr(0, symbol.find('+'));
       if (symbol != last_reported) {
-        Fail("%s", "written at load: " + name + " " + elf.NameAt(address));
+        Fail("written at load: " + name + " " + elf.NameAt(address));
       }
       last_reported = symbol;
     }
