@@ -77,7 +77,7 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
     if (IsRefusedValue(kind, field)) {
       line += known;
       line += ": value ";
-      line += std::to_string(static_cast<int64_t>(field.varint));
+      line += std::to_string(static_cast<int64_t>(field.integer));
       line += " is out of range, kept as an unknown field";
     } else {
       line += "unknown field ";
@@ -320,27 +320,13 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
   switch (field.type) {
     case WireType::kVarint:
       out += ": " + HexBytes(field.value) +
-             " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
+             " (= " + std::to_string(static_cast<int64_t>(field.integer)) + ")";
       if (IsRefusedValue(kind, field)) out += ", out of range";
       return out;
-    case WireType::kFixed32: {
-      uint32_t value = 0;
-      for (size_t i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(field.value[i]))
-                 << (8 * i);
-      }
+    case WireType::kFixed32:
+    case WireType::kFixed64:
       return out + ": " + HexBytes(field.value) +
-             " (= " + std::to_string(value) + ")";
-    }
-    case WireType::kFixed64: {
-      uint64_t value = 0;
-      for (size_t i = 0; i < 8; ++i) {
-        value |= static_cast<uint64_t>(static_cast<uint8_t>(field.value[i]))
-                 << (8 * i);
-      }
-      return out + ": " + HexBytes(field.value) +
-             " (= " + std::to_string(value) + ")";
-    }
+             " (= " + std::to_string(field.integer) + ")";
     default: {
       const bool cut = max_bytes > 0 && field.value.size() > max_bytes;
       out += ", " + std::to_string(field.value.size()) + " bytes";
