@@ -330,9 +330,9 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   if (!options.names.empty()) selected = Select(info, options.names, display);
   if (options.to_stdout) {
     const std::string& content = info.config_files(selected.front()).content();
-    // Text is what a person reads there; binary bytes could drive the
-    // terminal itself.
-    if (io.out.IsTerminal() && !options.force && !LooksLikeText(content)) {
+    // Plain text is what a person reads there; binary bytes could drive
+    // the terminal itself, and format characters reorder what it shows.
+    if (io.out.IsTerminal() && !options.force && !IsPlainText(content)) {
       throw Error(display + ": " + Quote(options.names.front()) +
                   ": refusing to write binary content to a terminal (use "
                   "--force, or redirect standard output)");

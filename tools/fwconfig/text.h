@@ -39,6 +39,11 @@ bool IsUtf8(std::string_view bytes);
 // and carriage return: shown, and diffed, as text rather than hex.
 bool LooksLikeText(std::string_view bytes);
 
+// As LooksLikeText, and without format characters either: text that may
+// reach a terminal raw, since nothing in it reorders or hides the text
+// around it.
+bool IsPlainText(std::string_view bytes);
+
 // Standard alphabet, with padding.
 std::string Base64Encode(std::string_view bytes);
 

@@ -131,7 +131,10 @@ TEST(Utf8Test, StrictForms) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
+    // Bytes that are not UTF-8 are escaped one by one, the rest kept.
+    if (!c.utf8) EXPECT_EQ(Quote(c.bytes).find("\\x"), 1u);
   }
+  EXPECT_EQ(Quote("\xed\xa0\x80\xc3\xa9"), "\"\\xed\\xa0\\x80\xc3\xa9\"");
   EXPECT_TRUE(LooksLikeText("line\n\tindented\r\n"));
   EXPECT_TRUE(LooksLikeText("é"));
   EXPECT_FALSE(LooksLikeText(std::string("a\0", 2)));
@@ -140,8 +143,15 @@ TEST(Utf8Test, StrictForms) {
       LooksLikeText("\xc2\x9b"
                     "2J"));  // C1 CSI
   EXPECT_FALSE(LooksLikeText("del\x7f"));
-  // Format characters are text; printing escapes them.
+  // Format characters are text, which printing escapes; only plain text
+  // may reach a terminal raw.
   EXPECT_TRUE(LooksLikeText("r\u202et"));
+  EXPECT_FALSE(IsPlainText("r\u202et"));
+  EXPECT_FALSE(IsPlainText("zero\u200bwidth"));
+  EXPECT_FALSE(IsPlainText("a\u2028b"));
+  EXPECT_FALSE(IsPlainText("\x1b[2J"));
+  EXPECT_FALSE(IsPlainText("\xff"));
+  EXPECT_TRUE(IsPlainText("line\n\tcaf\u00e9\r\n"));
 }
 
 TEST(Base64Test, BothAlphabetsPaddingOptional) {
