@@ -13,6 +13,7 @@
 
 #include "blob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,10 +42,11 @@ std::string PaddingNote(std::string_view tail) {
 }
 
 // A field the record knows, kept as unknown all the same: the library
-// judged its value (an enumeration's) out of range.
+// judged its value out of range, which only an enumeration's can be.
 bool IsRefusedValue(RecordKind kind, const WireField& field) {
   const FieldDef* known = FindField(kind, field.number);
-  return known != nullptr && known->wire_type == field.type;
+  return known != nullptr && known->form == FieldForm::kEnum &&
+         field.type == WireType::kVarint;
 }
 
 // `bytes` as the unknown fields of a record of `kind`, in its place in a
@@ -98,12 +100,28 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
   }
 }
 
+// JSON text that opens with an object or an array. Outside its blanks JSON
+// holds no control character, while the lengths and varints of a blob that
+// happens to begin with '{' (field 15, a group) or '[' soon bring one: the
+// first kJsonLookBytes tell them apart.
+bool LooksLikeJson(std::string_view bytes) {
+  constexpr size_t kJsonLookBytes = 1 << 12;
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos ||
+      (bytes[first] != '{' && bytes[first] != '[')) {
+    return false;
+  }
+  const std::string_view head = bytes.substr(0, kJsonLookBytes);
+  return std::none_of(head.begin(), head.end(), [](char c) {
+    return static_cast<uint8_t>(c) < 0x20 && c != '\t' && c != '\n' &&
+           c != '\r';
+  });
+}
+
 // Why `bytes` are no blob: what they look like instead, when that is clear,
 // or `reason`.
 std::string NotABlob(std::string_view bytes, const std::string& reason) {
-  const size_t first = bytes.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos &&
-      (bytes[first] == '{' || bytes[first] == '[')) {
+  if (LooksLikeJson(bytes)) {
     return "this looks like a JSON manifest; did you mean 'fwconfig pack'?";
   }
   return "not a valid configuration: " + reason;
@@ -152,6 +170,11 @@ std::string ReadBlob(const std::string& path) {
   BlobPrefixCheck check;
   return ReadInput(path, kMaxBlobBytes,
                    "2 GiB, the most a configuration can hold", &check);
+}
+
+LoadedBlob::LoadedBlob(const std::string& path)
+    : display(DisplayInput(path)), bytes(ReadBlob(path)) {
+  ParseBlob(bytes, display, &info);
 }
 
 std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
@@ -292,6 +315,7 @@ void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
     const ConfigFile& file = info.config_files(i);
     if (file.unknown_fields().empty() && file.has_content()) continue;
     std::string where = ConfigFilePath(i);
+    if (file.has_name()) where += " " + QuoteName(file.name());
     where += ": ";
     AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
                      report);

@@ -209,8 +209,24 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
   return QuoteEscaping(bytes, max_bytes, /*all_beyond_ascii=*/false);
 }
 
-std::string QuoteAscii(std::string_view bytes) {
-  return QuoteEscaping(bytes, 0, /*all_beyond_ascii=*/true);
+namespace {
+
+std::string QuoteCut(std::string_view name, bool all_beyond_ascii) {
+  if (name.size() <= kMaxShownNameBytes) {
+    return QuoteEscaping(name, 0, all_beyond_ascii);
+  }
+  return QuoteEscaping(name, kMaxShownNameBytes, all_beyond_ascii) + " (" +
+         std::to_string(name.size()) + " bytes)";
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+  return QuoteCut(name, /*all_beyond_ascii=*/false);
+}
+
+std::string QuoteAscii(std::string_view name) {
+  return QuoteCut(name, /*all_beyond_ascii=*/true);
 }
 
 std::string Printable(std::string_view bytes) {
@@ -218,6 +234,10 @@ std::string Printable(std::string_view bytes) {
                      bytes.find('\\') == std::string_view::npos &&
                      FirstNotPlain(bytes) == CharClass::kPlain;
   return plain ? std::string(bytes) : Quote(bytes);
+}
+
+std::string PrintableName(std::string_view name) {
+  return name.size() <= kMaxShownNameBytes ? Printable(name) : QuoteName(name);
 }
 
 std::string EscapeNotPlain(std::string_view text) {
