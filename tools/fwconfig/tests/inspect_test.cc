@@ -572,17 +572,20 @@ TEST_F(InspectTest, CheckWarnsOfNamesOtherSystemsRead) {
   EXPECT_EQ(check.status, kExitOk);
   const std::string expected[] = {
       ": configFiles[6] \"nothing\": has no content",
-      ": configFiles[1]: name \"README.TXT\" and configFiles[0]'s "
-      "\"Readme.txt\" differ only in case: a file system that ignores case "
-      "keeps one file",
-      ": configFiles[3]: name \"cafe\\u0301\" and configFiles[2]'s "
-      "\"caf\\u00e9\" are the same name under Unicode normalisation "
-      "(NFC/NFD): a file system that normalises names keeps one file",
+      std::string(
+          ": configFiles[1]: name \"README.TXT\" and configFiles[0]'s "
+          "\"Readme.txt\" differ only in case: a file system that ignores case "
+          "keeps one file"),
+      std::string(
+          ": configFiles[3]: name \"cafe\\u0301\" and configFiles[2]'s "
+          "\"caf\\u00e9\" are the same name under Unicode normalisation "
+          "(NFC/NFD): a file system that normalises names keeps one file"),
       ": configFiles[4]: name \"" + long_name.substr(0, kMaxShownNameBytes) +
           "\"... is 5201 bytes long, more than the 4096 of a path on most "
           "systems: unpack writes it, few programs can open it",
-      ": configFiles[5]: name \"dir\\\\file.txt\" contains a backslash, which "
-      "other systems read as a directory separator",
+      std::string(": configFiles[5]: name \"dir\\\\file.txt\" contains a "
+                  "backslash, which "
+                  "other systems read as a directory separator"),
       ": valid configuration (5299 bytes, 7 config files), 5 findings",
   };
   for (const std::string& line : expected) {
