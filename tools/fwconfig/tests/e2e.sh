@@ -754,67 +754,16 @@ group_atomic() {
 
 # ------------------------------------- pack and check agree on the bytes --
 group_agree() {
-  # Each value as the unknown fields of the top level, the version list and
-  # the first config file: pack either refuses it, naming the JSON path, or
-  # writes a blob that check accepts as canonical and that show --json and
-  # pack give back byte for byte. The library decides which.
-  groups() { python3 -c "import base64,sys; n=int(sys.argv[1]); print(base64.b64encode(b'\x0b'*n+b'\x0c'*n).decode())" "$1"; }
-  local values=(
-    "eAU="          # field 15, varint 5
-    "ggEDYWJj"      # field 16, len "abc"
-    "CAE="          # field 1: a field the top level stores
-    "IAc="          # field 4 = 7: an out-of-range release type at the top
-    "gP8ADA=="      # overlong key
-    "eIAA"          # field 15, overlong varint
-    "AA=="          # a zero key
-    "DA=="          # an end-group key
-    "eg=="          # field 15 cut short
-    "Bw=="          # field 0, wire type 7
-    "CwwM"          # a group closed twice
-    "$(groups 99)"  # 99 nested groups
-    "$(groups 100)" # 100: the limit at the top level, one too many inside
-    "$(groups 101)" # 101: too deep anywhere
-  )
-  local where value json i=0 path
-  for where in top list file; do
-    for value in "${values[@]}"; do
-      i=$((i + 1))
-      case $where in
-        top) json="{\"unknownFieldsBase64\": \"$value\"}"; path=unknownFieldsBase64 ;;
-        list) json="{\"vendorFirmwareVersions\": {\"unknownFieldsBase64\": \"$value\"}}"; path=vendorFirmwareVersions.unknownFieldsBase64 ;;
-        file) json="{\"configFiles\": [{\"name\": \"n\", \"unknownFieldsBase64\": \"$value\"}]}"; path='configFiles[0].unknownFieldsBase64' ;;
-      esac
-      echo "$json" >u$i.json
-      run pack u$i.json -o u$i.bin
-      local what="$where ${value:0:12}"
-      if [[ $status == 1 ]]; then
-        err_has "$what: refusal names the path" "u$i.json: $path: "
-        one_line_err "$what"
-        absent "$what: no blob" u$i.bin
-        continue
-      fi
-      if [[ $status != 0 ]]; then fail "$what: pack exit $status"; continue; fi
-      expect "$what: check" 0 check u$i.bin
-      out_lacks "$what: canonical" "canonical"
-      out_lacks "$what: well-formed" "malformed"
-      expect "$what: show --json" 0 show u$i.bin --json
-      cp out u$i.again.json
-      expect "$what: pack again" 0 pack u$i.again.json -o u$i.again.bin
-      same "$what: same bytes" u$i.bin u$i.again.bin
-    done
-  done
-  # Which of them the library keeps is fixed by the runtime; pin the ones
-  # the tool once got wrong.
-  for i in 1 2 4 12 13; do
-    if [[ -f u$i.bin ]]; then pass; else fail "top value $i: refused"; fi
-  done
-  for i in 3 5 6 7 8 9 10 11 14; do absent "top value $i: refused" u$i.bin; done
-  absent "100 nested groups in a config file: refused" u41.bin
-  if [[ -f u40.bin ]]; then pass; else fail "99 nested groups in a config file: refused"; fi
-  run pack u5.json -o x.bin
-  err_is "overlong key" "u5.json: unknownFieldsBase64: field 2032 (varint) at offset 0 would be parsed back as other bytes (80 7f 0c): not minimally encoded"
-  run pack u41.json -o x.bin
-  err_is "100 nested groups in a config file" "u41.json: configFiles[0].unknownFieldsBase64: expected whole wire-format fields, found groups nested too deep at offset 0"
+  # The table of values, at the top level, in the version list and in a
+  # config file, runs in-process (inspect_test.cc); here, the exit
+  # statuses of the binary for a value pack writes and one it refuses.
+  echo '{"unknownFieldsBase64": "eAU="}' >kept.json
+  expect "kept: pack" 0 pack kept.json -o kept.bin
+  expect "kept: check" 0 check kept.bin
+  expect "kept: check --strict" 1 check --strict kept.bin
+  echo '{"unknownFieldsBase64": "gP8ADA=="}' >refused.json
+  expect "refused: pack" 1 pack refused.json -o refused.bin
+  absent "refused: no blob" refused.bin
 }
 
 # --------------------------------------------------- the everyday commands --

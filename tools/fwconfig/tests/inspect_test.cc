@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -662,6 +663,100 @@ TEST_F(InspectTest, TextThatIsNotPlainIsEscaped) {
     EXPECT_NE(check.out.find(blob + line), std::string::npos) << line;
   }
   EXPECT_EQ(Run({"check", "--strict", blob}).status, kExitFailure);
+}
+
+// pack and check agree on the bytes. Each value given as the unknown fields
+// of the top level, of the version list and of the first config file: pack
+// either refuses it, naming the JSON path, or writes a blob that check
+// accepts as canonical and well-formed and that show --json and pack give
+// back byte for byte. The library decides which.
+TEST_F(InspectTest, PackAndCheckAgreeOnUnknownFields) {
+  const auto groups = [](int depth) {
+    return Base64Encode(std::string(depth, '\x0b') +
+                        std::string(depth, '\x0c'));
+  };
+  const std::string kValues[] = {
+      "eAU=",       // field 15, varint 5
+      "ggEDYWJj",   // field 16, len "abc"
+      "CAE=",       // field 1: a field the top level stores
+      "IAc=",       // field 4 = 7: an out-of-range release type at the top
+      "gP8ADA==",   // overlong key
+      "eIAA",       // field 15, overlong varint
+      "AA==",       // a zero key
+      "DA==",       // an end-group key
+      "eg==",       // field 15 cut short
+      "Bw==",       // field 0, wire type 7
+      "CwwM",       // a group closed twice
+      groups(99),   // 99 nested groups
+      groups(100),  // the limit at the top level, one too many inside
+      groups(101),  // too deep anywhere
+  };
+  const struct {
+    const char* where;
+    const char* before;  // the manifest around the value
+    const char* after;
+    const char* path;
+    // Which values pack writes: fields 1 and 4 are unknown in the list and
+    // in a config file, which store no varint.
+    std::vector<int> kept;
+  } kPlaces[] = {
+      {"top",
+       R"({"unknownFieldsBase64": ")",
+       R"("})",
+       "unknownFieldsBase64",
+       {0, 1, 3, 11, 12}},
+      {"list",
+       R"({"vendorFirmwareVersions": {"unknownFieldsBase64": ")",
+       R"("}})",
+       "vendorFirmwareVersions.unknownFieldsBase64",
+       {0, 1, 2, 3, 11}},
+      {"file",
+       R"({"configFiles": [{"name": "n", "unknownFieldsBase64": ")",
+       R"("}]})",
+       "configFiles[0].unknownFieldsBase64",
+       {0, 1, 2, 3, 11}},
+  };
+  for (const auto& place : kPlaces) {
+    for (size_t i = 0; i < std::size(kValues); ++i) {
+      SCOPED_TRACE(std::string(place.where) + " " + kValues[i].substr(0, 12));
+      const std::string manifest =
+          Write("u.json", place.before + kValues[i] + place.after);
+      const std::string blob = Path("u.bin");
+      const Result pack = Run({"pack", manifest, "-o", blob, "--force"});
+      const bool kept = std::find(place.kept.begin(), place.kept.end(),
+                                  static_cast<int>(i)) != place.kept.end();
+      if (!kept) {
+        EXPECT_EQ(pack.status, kExitFailure);
+        EXPECT_EQ(pack.err.rfind(
+                      "fwconfig: " + manifest + ": " + place.path + ": ", 0),
+                  0u)
+            << pack.err;
+        EXPECT_EQ(std::count(pack.err.begin(), pack.err.end(), '\n'), 1);
+        continue;
+      }
+      ASSERT_EQ(pack.status, kExitOk) << pack.err;
+      const Result check = Run({"check", blob});
+      EXPECT_EQ(check.status, kExitOk);
+      EXPECT_EQ(check.out.find("canonical"), std::string::npos) << check.out;
+      EXPECT_EQ(check.out.find("malformed"), std::string::npos) << check.out;
+      EXPECT_EQ(Read(Pack("again.bin", Run({"show", blob, "--json"}).out)),
+                Read(blob));
+    }
+  }
+  // The messages the tool once got wrong.
+  Write("u.json", R"({"unknownFieldsBase64": "gP8ADA=="})");
+  EXPECT_EQ(Run({"pack", Path("u.json"), "-o", Path("x.bin")}).err,
+            "fwconfig: " + Path("u.json") +
+                ": unknownFieldsBase64: field 2032 (varint) at offset 0 would "
+                "be parsed back as other bytes (80 7f 0c): not minimally "
+                "encoded\n");
+  Write("u.json", R"({"configFiles": [{"name": "n", "unknownFieldsBase64": ")" +
+                      groups(100) + R"("}]})");
+  EXPECT_EQ(Run({"pack", Path("u.json"), "-o", Path("x.bin")}).err,
+            "fwconfig: " + Path("u.json") +
+                ": configFiles[0].unknownFieldsBase64: expected whole "
+                "wire-format fields, found groups nested too deep at offset "
+                "0\n");
 }
 
 }  // namespace
