@@ -324,33 +324,25 @@ class Differ {
         report_(std::move(report)) {}
 
   void Number(const FieldDef& field, Present<int> a, Present<int> b) {
-    Scalar(
+    Singular(
         field, a, b, [](int v) { return std::to_string(v); },
-        [](int v) { return ordered_json(v); });
+        [](ordered_json* json, const char* key, int v) { (*json)[key] = v; });
   }
 
   void Enum(const FieldDef& field, Present<int> a, Present<int> b) {
     const EnumDef& values = *field.enum_def;
-    Scalar(
+    Singular(
         field, a, b, [&](int v) { return values.name(v); },
-        [&](int v) { return ordered_json(values.name(v)); });
+        [&](ordered_json* json, const char* key, int v) {
+          (*json)[key] = values.name(v);
+        });
   }
 
   void String(const FieldDef& field, PresentString a, PresentString b) {
-    if (a.has == b.has && a.value == b.value) return;
-    ordered_json json;
-    if (a.has) PutString(&json, "from", a.value);
-    if (b.has) PutString(&json, "to", b.value);
-    const auto text = [](const std::string& value) {
-      return Quote(value, kShownTextBytes);
-    };
-    if (a.has && b.has) {
-      Add(prefix_ + field.name, "changed",
-          text(a.value) + " -> " + text(b.value), std::move(json));
-    } else {
-      Add(prefix_ + field.name, a.has ? "removed" : "added",
-          text(a.has ? a.value : b.value), std::move(json));
-    }
+    Singular(
+        field, a, b,
+        [](const std::string& v) { return Quote(v, kShownTextBytes); },
+        PutString);
   }
 
   void Strings(const FieldDef& field, const RepeatedStrings& a,
@@ -428,13 +420,15 @@ class Differ {
   }
 
  private:
-  template <typename Text, typename Json>
-  void Scalar(const FieldDef& field, Present<int> a, Present<int> b,
-              const Text& text, const Json& value) {
+  // A singular field changed, removed or added, with its values as `text`
+  // shows them to people and `put` writes them into the JSON.
+  template <typename T, typename Text, typename Put>
+  void Singular(const FieldDef& field, Present<T> a, Present<T> b,
+                const Text& text, const Put& put) {
     if (a.has == b.has && (!a.has || a.value == b.value)) return;
     ordered_json json;
-    if (a.has) json["from"] = value(a.value);
-    if (b.has) json["to"] = value(b.value);
+    if (a.has) put(&json, "from", a.value);
+    if (b.has) put(&json, "to", b.value);
     if (a.has && b.has) {
       Add(prefix_ + field.name, "changed",
           text(a.value) + " -> " + text(b.value), std::move(json));

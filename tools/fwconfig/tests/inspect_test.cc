@@ -69,6 +69,17 @@ class InspectTest : public ::testing::Test {
     return lstat(path.c_str(), &st) == 0;
   }
 
+  // show refuses `blob` with `line` on standard error, and check with it
+  // on standard output, its report.
+  static void ExpectRefused(const std::string& blob, const std::string& line) {
+    const Result show = Run({"show", blob});
+    EXPECT_EQ(show.status, kExitFailure);
+    EXPECT_EQ(show.err, "fwconfig: " + line);
+    const Result check = Run({"check", blob});
+    EXPECT_EQ(check.status, kExitFailure);
+    EXPECT_EQ(check.out, line);
+  }
+
   // Runs a command line in-process.
   static Result Run(const std::vector<std::string>& words,
                     bool terminal = false) {
@@ -299,12 +310,7 @@ TEST_F(InspectTest, RefusedBlobsSayWhy) {
     const std::string blob = Write(std::string(c.name) + ".bin", c.bytes);
     const std::string line =
         blob + ": not a valid configuration: " + c.reason + "\n";
-    const Result show = Run({"show", blob});
-    EXPECT_EQ(show.status, kExitFailure);
-    EXPECT_EQ(show.err, "fwconfig: " + line);
-    const Result check = Run({"check", blob});
-    EXPECT_EQ(check.status, kExitFailure);
-    EXPECT_EQ(check.out, line);
+    ExpectRefused(blob, line);
     const std::string dir = Path(std::string(c.name) + ".dir");
     EXPECT_EQ(Run({"unpack", blob, "-d", dir}).status, kExitFailure);
     EXPECT_FALSE(Exists(dir));
@@ -320,12 +326,7 @@ TEST_F(InspectTest, WrongFileForTheCommand) {
   const std::string said =
       manifest +
       ": this looks like a JSON manifest; did you mean 'fwconfig pack'?\n";
-  const Result show = Run({"show", manifest});
-  EXPECT_EQ(show.status, kExitFailure);
-  EXPECT_EQ(show.err, "fwconfig: " + said);
-  const Result check = Run({"check", manifest});
-  EXPECT_EQ(check.status, kExitFailure);
-  EXPECT_EQ(check.out, said);
+  ExpectRefused(manifest, said);
   const Result list = Run({"list", Write("array.json", "[1, 2]\n")});
   EXPECT_NE(list.err.find("this looks like a JSON manifest"),
             std::string::npos);
