@@ -121,11 +121,11 @@ using PresentString = Present<const std::string&>;
 using RepeatedStrings = ::google::protobuf::RepeatedPtrField<std::string>;
 
 // The walks of each record's fields, in field-number order. `visitor` is
-// called once per field with its row and, for each of `records` (one to
-// show, two to compare), that field of the record; the nested list and the
-// config files are handed over whole, for the visitor to walk with the
-// next visitor when it wants them. The record's unknown-field bytes come
-// last. A field of the schema is one call here and one row in the table.
+// called once per field with its row and that field of each record given
+// (one to show, two to compare); the nested list and the config files are
+// handed over whole, for the visitor to walk with VisitList and VisitFile
+// when it wants them. The record's unknown-field bytes come last. A field
+// of the schema is one call here and one row in the table.
 template <typename Visitor, typename... Info>
 void VisitInfo(Visitor& visitor, const Info&... info) {
   using I = FirmwareConfigInfo;
