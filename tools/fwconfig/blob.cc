@@ -118,6 +118,53 @@ bool LooksLikeJson(std::string_view bytes) {
   });
 }
 
+// What check finds in the fields of a record, as the visitor of every
+// record (schema.h): unknown fields, and config files without content.
+class FieldFindings {
+ public:
+  using Report = std::function<void(const std::string&)>;
+  explicit FieldFindings(const Report& report) : report_(report) {}
+
+  void Number(const FieldDef& /*field*/, Present<int> /*value*/) {}
+  void Enum(const FieldDef& /*field*/, Present<int> /*value*/) {}
+  void String(const FieldDef& /*field*/, PresentString /*value*/) {}
+  void Strings(const FieldDef& /*field*/, const RepeatedStrings& /*values*/) {}
+
+  void Content(const FieldDef& /*field*/, PresentString content) {
+    if (!content.has) report_(where_ + "has no content");
+  }
+
+  void VersionList(const FieldDef& field,
+                   Present<const FirmwareVersionList&> list) {
+    if (!list.has) return;
+    where_ = std::string(field.name) + ": ";
+    VisitList(*this, list.value);
+    where_.clear();
+  }
+
+  // A config file is named by its index and its name.
+  void ConfigFiles(const FieldDef& /*field*/, const FirmwareConfigInfo& info) {
+    for (int i = 0; i < info.config_files_size(); ++i) {
+      const ConfigFile& file = info.config_files(i);
+      // Most files hold nothing to report: no place is made for them.
+      if (file.unknown_fields().empty() && file.has_content()) continue;
+      where_ = ConfigFilePath(i);
+      if (file.has_name()) where_ += " " + QuoteName(file.name());
+      where_ += ": ";
+      VisitFile(*this, file);
+    }
+    where_.clear();
+  }
+
+  void UnknownFields(RecordKind kind, const std::string& bytes) {
+    AddUnknownFields(kind, where_, bytes, report_);
+  }
+
+ private:
+  const Report& report_;
+  std::string where_;  // the place of the record being walked, or empty
+};
+
 // Why `bytes` are no blob: what they look like instead, when that is clear,
 // or `reason`.
 std::string NotABlob(std::string_view bytes, const std::string& reason) {
@@ -200,16 +247,17 @@ std::string DescribeParseFailure(const std::string& blob) {
   WireField field;
   int file_index = 0;
   while (reader.Next(&field)) {
-    if (field.type != WireType::kLen) continue;
-    std::string where;
-    if (field.number ==
-        FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber) {
-      where = FieldName(RecordKind::kFirmwareConfigInfo, field.number);
-    } else if (field.number == FirmwareConfigInfo::kConfigFilesFieldNumber) {
-      where = ConfigFilePath(file_index++);
-    } else {
+    // Only a nested record has fields of its own to walk.
+    const FieldDef* known =
+        FindField(RecordKind::kFirmwareConfigInfo, field.number);
+    if (field.type != WireType::kLen || known == nullptr ||
+        (known->form != FieldForm::kRecord &&
+         known->form != FieldForm::kRecordArray)) {
       continue;
     }
+    const std::string where = known->form == FieldForm::kRecord
+                                  ? std::string(known->name)
+                                  : ConfigFilePath(file_index++);
     WireReader inner(field.value, /*depth=*/1);
     WireField inner_field;
     while (inner.Next(&inner_field)) {
@@ -300,27 +348,8 @@ std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
 void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
                  const std::function<void(const std::string&)>& report) {
   if (blob.empty()) report("holds no fields");
-  AddUnknownFields(RecordKind::kFirmwareConfigInfo, "", info.unknown_fields(),
-                   report);
-  if (info.has_vendor_firmware_versions()) {
-    AddUnknownFields(
-        RecordKind::kFirmwareVersionList,
-        std::string(
-            FieldName(RecordKind::kFirmwareConfigInfo,
-                      FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)) +
-            ": ",
-        info.vendor_firmware_versions().unknown_fields(), report);
-  }
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    const ConfigFile& file = info.config_files(i);
-    if (file.unknown_fields().empty() && file.has_content()) continue;
-    std::string where = ConfigFilePath(i);
-    if (file.has_name()) where += " " + QuoteName(file.name());
-    where += ": ";
-    AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
-                     report);
-    if (!file.has_content()) report(where + "has no content");
-  }
+  FieldFindings fields(report);
+  VisitInfo(fields, info);
   const auto finding = [&](const NameProblem& problem) {
     report(problem.path + ": " + problem.reason);
   };

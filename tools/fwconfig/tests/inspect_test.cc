@@ -172,12 +172,16 @@ unknown field 2 (configName), varint: 05 (= 5)
 )");
 }
 
-// Every finding on its own line, a config file named beside its index;
-// with --strict the last line says why the check fails.
+// Every finding on its own line, in field order with the top level's
+// unknown fields last, as show gives them; a config file named beside its
+// index. With --strict the last line says why the check fails.
 TEST_F(InspectTest, CheckReportsWhatIsUnusual) {
   const std::string odd = Write("odd.bin", OddBlob());
   const std::string findings =
-      R"(: releaseType: value 7 is out of range, kept as an unknown field
+      R"(: vendorFirmwareVersions: unknown field 3 (varint)
+: vendorFirmwareVersions: unknown field 4 (varint)
+: configFiles[0] "a": unknown field 3 (varint)
+: releaseType: value 7 is out of range, kept as an unknown field
 : enablingMethod: value -1 is out of range, kept as an unknown field
 : unknown field 15 (varint)
 : unknown field 16 (len)
@@ -185,9 +189,6 @@ TEST_F(InspectTest, CheckReportsWhatIsUnusual) {
 : unknown field 18 (fixed64)
 : unknown field 19 (group)
 : unknown field 2 (varint): the wire type does not match configName
-: vendorFirmwareVersions: unknown field 3 (varint)
-: vendorFirmwareVersions: unknown field 4 (varint)
-: configFiles[0] "a": unknown field 3 (varint)
 : configFiles[1]: name "a" is also used by configFiles[0]
 : not in canonical form: fields out of order, repeated or not minimally encoded, so a repack differs from offset 11 on
 )";
