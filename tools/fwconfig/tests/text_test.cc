@@ -113,6 +113,26 @@ TEST(PrintableTest, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(Printable("a\\b"), "\"a\\\\b\"");
 }
 
+// Names longer than a line can hold are cut at a character, with their
+// length; shorter ones are quoted, or left as they are, whole.
+TEST(QuoteNameTest, LongNamesAreCutWithTheirLength) {
+  const std::string at_limit(kMaxShownNameBytes, 'a');
+  EXPECT_EQ(QuoteName(at_limit), '"' + at_limit + '"');
+  EXPECT_EQ(PrintableName(at_limit), at_limit);
+  const std::string longer = at_limit + "b";
+  EXPECT_EQ(QuoteName(longer), '"' + at_limit + "\"... (257 bytes)");
+  EXPECT_EQ(PrintableName(longer), QuoteName(longer));
+  // Never inside a character: "é" is two bytes.
+  std::string e_acute;
+  for (size_t i = 0; i < kMaxShownNameBytes; i += 2) e_acute += "\u00e9";
+  EXPECT_EQ(
+      QuoteName("a" + e_acute),
+      "\"a" + e_acute.substr(0, kMaxShownNameBytes - 2) + "\"... (257 bytes)");
+  EXPECT_EQ(QuoteAscii("a" + e_acute).rfind("\"a\\u00e9", 0), 0u);
+  EXPECT_NE(QuoteAscii("a" + e_acute).find("\"... (257 bytes)"),
+            std::string::npos);
+}
+
 TEST(Utf8Test, StrictForms) {
   const struct {
     const char* bytes;
