@@ -27,8 +27,8 @@ tidy() {
   return "${PIPESTATUS[0]}"
 }
 tidy -p build/host || status=1
-# Only the fuzz targets themselves: the library and the tool's wire reader
-# that the fuzz build compiles too are checked above.
+# Only the fuzz targets themselves: the library, which the fuzz build
+# compiles too, is checked above.
 tidy -p build/fuzz '/fuzz/[^/]*\.cc$' || status=1
 
 # A header's finding comes once for every source that includes it.

@@ -13,6 +13,7 @@
 
 #include "blob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,10 +42,11 @@ std::string PaddingNote(std::string_view tail) {
 }
 
 // A field the record knows, kept as unknown all the same: the library
-// judged its value (an enumeration's) out of range.
+// judged its value out of range, which only an enumeration's can be.
 bool IsRefusedValue(RecordKind kind, const WireField& field) {
   const FieldDef* known = FindField(kind, field.number);
-  return known != nullptr && known->wire_type == field.type;
+  return known != nullptr && known->form == FieldForm::kEnum &&
+         field.type == WireType::kVarint;
 }
 
 // `bytes` as the unknown fields of a record of `kind`, in its place in a
@@ -77,7 +79,7 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
     if (IsRefusedValue(kind, field)) {
       line += known;
       line += ": value ";
-      line += std::to_string(static_cast<int64_t>(field.varint));
+      line += std::to_string(static_cast<int64_t>(field.integer));
       line += " is out of range, kept as an unknown field";
     } else {
       line += "unknown field ";
@@ -98,12 +100,75 @@ void AddUnknownFields(RecordKind kind, const std::string& where,
   }
 }
 
+// JSON text that opens with an object or an array. Outside its blanks JSON
+// holds no control character, while the lengths and varints of a blob that
+// happens to begin with '{' (field 15, a group) or '[' soon bring one: the
+// first kJsonLookBytes tell them apart.
+bool LooksLikeJson(std::string_view bytes) {
+  constexpr size_t kJsonLookBytes = 1 << 12;
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos ||
+      (bytes[first] != '{' && bytes[first] != '[')) {
+    return false;
+  }
+  const std::string_view head = bytes.substr(0, kJsonLookBytes);
+  return std::none_of(head.begin(), head.end(), [](char c) {
+    return static_cast<uint8_t>(c) < 0x20 && c != '\t' && c != '\n' &&
+           c != '\r';
+  });
+}
+
+// What check finds in the fields of a record, as the visitor of every
+// record (schema.h): unknown fields, and config files without content.
+class FieldFindings {
+ public:
+  using Report = std::function<void(const std::string&)>;
+  explicit FieldFindings(const Report& report) : report_(report) {}
+
+  void Number(const FieldDef& /*field*/, Present<int> /*value*/) {}
+  void Enum(const FieldDef& /*field*/, Present<int> /*value*/) {}
+  void String(const FieldDef& /*field*/, PresentString /*value*/) {}
+  void Strings(const FieldDef& /*field*/, const RepeatedStrings& /*values*/) {}
+
+  void Content(const FieldDef& /*field*/, PresentString content) {
+    if (!content.has) report_(where_ + "has no content");
+  }
+
+  void VersionList(const FieldDef& field,
+                   Present<const FirmwareVersionList&> list) {
+    if (!list.has) return;
+    where_ = std::string(field.name) + ": ";
+    VisitList(*this, list.value);
+    where_.clear();
+  }
+
+  // A config file is named by its index and its name.
+  void ConfigFiles(const FieldDef& /*field*/, const FirmwareConfigInfo& info) {
+    for (int i = 0; i < info.config_files_size(); ++i) {
+      const ConfigFile& file = info.config_files(i);
+      // Most files hold nothing to report: no place is made for them.
+      if (file.unknown_fields().empty() && file.has_content()) continue;
+      where_ = ConfigFilePath(i);
+      if (file.has_name()) where_ += " " + QuoteName(file.name());
+      where_ += ": ";
+      VisitFile(*this, file);
+    }
+    where_.clear();
+  }
+
+  void UnknownFields(RecordKind kind, const std::string& bytes) {
+    AddUnknownFields(kind, where_, bytes, report_);
+  }
+
+ private:
+  const Report& report_;
+  std::string where_;  // the place of the record being walked, or empty
+};
+
 // Why `bytes` are no blob: what they look like instead, when that is clear,
 // or `reason`.
 std::string NotABlob(std::string_view bytes, const std::string& reason) {
-  const size_t first = bytes.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos &&
-      (bytes[first] == '{' || bytes[first] == '[')) {
+  if (LooksLikeJson(bytes)) {
     return "this looks like a JSON manifest; did you mean 'fwconfig pack'?";
   }
   return "not a valid configuration: " + reason;
@@ -154,6 +219,11 @@ std::string ReadBlob(const std::string& path) {
                    "2 GiB, the most a configuration can hold", &check);
 }
 
+LoadedBlob::LoadedBlob(const std::string& path)
+    : display(DisplayInput(path)), bytes(ReadBlob(path)) {
+  ParseBlob(bytes, display, &info);
+}
+
 std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
   if (info->ParseFromString(blob)) return "";
   return NotABlob(blob, DescribeParseFailure(blob));
@@ -177,16 +247,17 @@ std::string DescribeParseFailure(const std::string& blob) {
   WireField field;
   int file_index = 0;
   while (reader.Next(&field)) {
-    if (field.type != WireType::kLen) continue;
-    std::string where;
-    if (field.number ==
-        FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber) {
-      where = FieldName(RecordKind::kFirmwareConfigInfo, field.number);
-    } else if (field.number == FirmwareConfigInfo::kConfigFilesFieldNumber) {
-      where = ConfigFilePath(file_index++);
-    } else {
+    // Only a nested record has fields of its own to walk.
+    const FieldDef* known =
+        FindField(RecordKind::kFirmwareConfigInfo, field.number);
+    if (field.type != WireType::kLen || known == nullptr ||
+        (known->form != FieldForm::kRecord &&
+         known->form != FieldForm::kRecordArray)) {
       continue;
     }
+    const std::string where = known->form == FieldForm::kRecord
+                                  ? std::string(known->name)
+                                  : ConfigFilePath(file_index++);
     WireReader inner(field.value, /*depth=*/1);
     WireField inner_field;
     while (inner.Next(&inner_field)) {
@@ -277,26 +348,8 @@ std::string UnknownFieldsProblem(RecordKind kind, const std::string& bytes) {
 void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
                  const std::function<void(const std::string&)>& report) {
   if (blob.empty()) report("holds no fields");
-  AddUnknownFields(RecordKind::kFirmwareConfigInfo, "", info.unknown_fields(),
-                   report);
-  if (info.has_vendor_firmware_versions()) {
-    AddUnknownFields(
-        RecordKind::kFirmwareVersionList,
-        std::string(
-            FieldName(RecordKind::kFirmwareConfigInfo,
-                      FirmwareConfigInfo::kVendorFirmwareVersionsFieldNumber)) +
-            ": ",
-        info.vendor_firmware_versions().unknown_fields(), report);
-  }
-  for (int i = 0; i < info.config_files_size(); ++i) {
-    const ConfigFile& file = info.config_files(i);
-    if (file.unknown_fields().empty() && file.has_content()) continue;
-    std::string where = ConfigFilePath(i);
-    where += ": ";
-    AddUnknownFields(RecordKind::kConfigFile, where, file.unknown_fields(),
-                     report);
-    if (!file.has_content()) report(where + "has no content");
-  }
+  FieldFindings fields(report);
+  VisitInfo(fields, info);
   const auto finding = [&](const NameProblem& problem) {
     report(problem.path + ": " + problem.reason);
   };
@@ -320,27 +373,13 @@ std::string DescribeUnknownField(RecordKind kind, const WireField& field,
   switch (field.type) {
     case WireType::kVarint:
       out += ": " + HexBytes(field.value) +
-             " (= " + std::to_string(static_cast<int64_t>(field.varint)) + ")";
+             " (= " + std::to_string(static_cast<int64_t>(field.integer)) + ")";
       if (IsRefusedValue(kind, field)) out += ", out of range";
       return out;
-    case WireType::kFixed32: {
-      uint32_t value = 0;
-      for (size_t i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(field.value[i]))
-                 << (8 * i);
-      }
+    case WireType::kFixed32:
+    case WireType::kFixed64:
       return out + ": " + HexBytes(field.value) +
-             " (= " + std::to_string(value) + ")";
-    }
-    case WireType::kFixed64: {
-      uint64_t value = 0;
-      for (size_t i = 0; i < 8; ++i) {
-        value |= static_cast<uint64_t>(static_cast<uint8_t>(field.value[i]))
-                 << (8 * i);
-      }
-      return out + ": " + HexBytes(field.value) +
-             " (= " + std::to_string(value) + ")";
-    }
+             " (= " + std::to_string(field.integer) + ")";
     default: {
       const bool cut = max_bytes > 0 && field.value.size() > max_bytes;
       out += ", " + std::to_string(field.value.size()) + " bytes";

@@ -11,6 +11,7 @@
 
 #include "input.h"
 #include "schema.h"
+#include "wire.h"
 
 namespace fwconfig {
 
@@ -18,6 +19,16 @@ namespace fwconfig {
 // can hold, refusing it as soon as its top-level fields stop being fields
 // (so /dev/zero fails at its first byte). Throws Error.
 std::string ReadBlob(const std::string& path);
+
+// A blob read and parsed whole, as show, list and diff take it: read as
+// ReadBlob reads it, then parsed. Throws Error "<display>: <reason>".
+struct LoadedBlob {
+  explicit LoadedBlob(const std::string& path);
+
+  std::string display;  // how messages name it: "<stdin>" for "-"
+  std::string bytes;
+  FirmwareConfigInfo info;
+};
 
 // Parses all of `blob` into *info, which must be empty. Returns the empty
 // string, or why the runtime refuses it: "not a valid configuration:

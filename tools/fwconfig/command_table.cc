@@ -134,7 +134,9 @@ Every error is one line on standard error: 'fwconfig: FILE: reason', with
 the JSON path after FILE for a manifest, and text from the input escaped.
 Text that is not plain (controls, format characters such as bidi overrides
 and zero-width characters, line and paragraph separators) is printed with
-C escapes, or \uXXXX in JSON, by every command.
+C escapes, or \uXXXX in JSON, by every command. A config file's name longer
+than 256 bytes is cut, with its length, in messages, findings and listings;
+JSON keeps names whole.
 
 Limits: a blob is at most 2 GiB. No command needs more memory than 48 bytes
 per byte of the blobs it reads or writes, plus 64 MiB.
@@ -285,7 +287,8 @@ bad usage.)",
 DIR named by its name, and a manifest that 'fwconfig pack' turns back into
 the same blob. Given NAMEs, write only those config files, and no manifest.
 With -O, write the content of the one config file NAME to standard output,
-byte for byte; on a terminal only a text content, unless --force.)",
+byte for byte; on a terminal only plain text (no control or format
+characters), unless --force.)",
           {
               {"directory", 'd', "DIR", Completion::kDirectory,
                "where to write; DIR is created when missing, but its parent "
@@ -345,7 +348,9 @@ are the same, and diff says so.)",
           {
               {"json", 0, nullptr, Completion::kNothing,
                "print {\"same\", \"sameBytes\", \"differences\": [{\"path\", "
-               "\"change\", ...}]} instead"},
+               "\"change\", ...}]} instead; a change to a config file has its "
+               "\"name\", \"fromIndex\" and \"toIndex\", a reordering both "
+               "orders"},
               {"quiet", 'q', nullptr, Completion::kNothing,
                "print nothing: the exit status alone says whether they "
                "differ"},
@@ -368,15 +373,17 @@ in a name, or without --force a format character or separator), names
 that unpack writes but that clash elsewhere (equal when case is ignored,
 or under Unicode normalisation NFC/NFD, as file systems on other systems
 treat them, and names longer than the 4096 bytes of a path; two such names
-are shown with their code points, "caf\u00e9" and "cafe\u0301"), and an
-encoding that is not canonical.)",
+are shown with their code points, "caf\u00e9" and "cafe\u0301"), names
+with a backslash, which other systems read as a separator, and an encoding
+that is not canonical. A finding about a config file names it by its index
+and its name.)",
           {
               {"strict", 0, nullptr, Completion::kNothing,
                "fail the check when anything unusual is found"},
           },
           {Completion::kFile},
           R"(Every verdict goes to standard output, one line per finding and a last line
-per blob ("valid configuration", or why it is not), so 'fwconfig check
+per blob ("valid configuration", or why the check fails), so 'fwconfig check
 *.blob > report' keeps them all; only a failure to run (a file that cannot
 be read, bad usage) goes to standard error.
 

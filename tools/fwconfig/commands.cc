@@ -20,9 +20,6 @@
 namespace fwconfig {
 namespace {
 
-// How much of a long value `show` prints unless asked for all of it.
-constexpr size_t kShownTextBytes = 64;
-constexpr size_t kShownBinaryBytes = 16;
 constexpr size_t kHexDumpWidth = 16;
 
 // The largest manifest read: base64 makes 2 GiB of content 2.7 GiB of text.
@@ -51,125 +48,116 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Writes the lines of `show` as they are made.
+// Writes the lines of `show` as they are made, one a field: the visitor of
+// every record (schema.h).
 class ShowPrinter {
  public:
   ShowPrinter(bool full, BufferedOutput* out) : full_(full), out_(*out) {}
 
-  void Line(int indent, const std::string& text) {
-    out_ << std::string(2 * static_cast<size_t>(indent), ' ') << text << '\n';
+  void Line(const std::string& text) {
+    out_ << std::string(2 * indent_, ' ') << text << '\n';
+  }
+
+  void Number(const FieldDef& field, Present<int> value) {
+    if (value.has) Line(Label(field) + std::to_string(value.value));
+  }
+  void Enum(const FieldDef& field, Present<int> value) {
+    if (!value.has) return;
+    Line(Label(field) + field.enum_def->name(value.value) + " (" +
+         std::to_string(value.value) + ")");
+  }
+  void String(const FieldDef& field, PresentString value) {
+    if (value.has) Line(Label(field) + Short(value.value));
+  }
+  void Content(const FieldDef& field, PresentString value) {
+    if (value.has) ContentLines(Label(field), value.value);
+  }
+  void Strings(const FieldDef& field, const RepeatedStrings& values) {
+    for (int i = 0; i < values.size(); ++i) {
+      Line(std::string(field.name) + "[" + std::to_string(i) +
+           "]: " + Short(values.Get(i)));
+    }
+  }
+
+  void VersionList(const FieldDef& field,
+                   Present<const FirmwareVersionList&> list) {
+    if (!list.has) return;
+    Line(Label(field) +
+         Plural(list.value.versions_size(), "version", "versions"));
+    Nested([&] { VisitList(*this, list.value); });
+  }
+
+  void ConfigFiles(const FieldDef& field, const FirmwareConfigInfo& info) {
+    if (info.config_files_size() == 0) return;
+    Line(Label(field) + Plural(info.config_files_size(), "file", "files"));
+    Nested([&] {
+      for (int i = 0; i < info.config_files_size(); ++i) {
+        const ConfigFile& file = info.config_files(i);
+        const bool empty = !file.has_name() && !file.has_content() &&
+                           file.unknown_fields().empty();
+        Line(ConfigFilePath(i) + ":" + (empty ? " (no fields)" : ""));
+        Nested([&] { VisitFile(*this, file); });
+      }
+    });
+  }
+
+  void UnknownFields(RecordKind kind, const std::string& bytes) {
+    WireReader reader(bytes, RecordOf(kind).depth);
+    WireField field;
+    while (reader.Next(&field)) {
+      Line("unknown " +
+           DescribeUnknownField(kind, field, full_ ? 0 : kShownBinaryBytes));
+    }
+  }
+
+ private:
+  template <typename Body>
+  void Nested(const Body& body) {
+    ++indent_;
+    body();
+    --indent_;
   }
 
   std::string Short(const std::string& bytes) const {
     return Quote(bytes, full_ ? 0 : kShownTextBytes);
   }
 
-  void Content(int indent, const std::string& label,
-               const std::string& content) {
+  void ContentLines(const std::string& label, const std::string& content) {
     const std::string size = Plural(content.size(), "byte", "bytes");
+    const std::string_view bytes(content);
     if (content.empty()) {
-      Line(indent, label + "0 bytes");
+      Line(label + "0 bytes");
     } else if (LooksLikeText(content)) {
-      Line(indent, label + size + ", text: " + Short(content));
+      Line(label + size + ", text: " + Short(content));
     } else if (!full_) {
       const bool cut = content.size() > kShownBinaryBytes;
-      Line(indent, label + size + ", binary: " +
-                       HexBytes(std::string_view(content).substr(
-                           0, kShownBinaryBytes)) +
-                       (cut ? " ..." : ""));
+      Line(label + size + ", binary: " +
+           HexBytes(bytes.substr(0, kShownBinaryBytes)) + (cut ? " ..." : ""));
     } else {
-      Line(indent, label + size + ", binary:");
-      for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
-        char offset[24];
-        std::snprintf(offset, sizeof offset, "%06zx  ", at);
-        Line(indent + 1, offset + HexBytes(std::string_view(content).substr(
-                                      at, kHexDumpWidth)));
-      }
+      Line(label + size + ", binary:");
+      Nested([&] {
+        for (size_t at = 0; at < content.size(); at += kHexDumpWidth) {
+          char offset[24];
+          std::snprintf(offset, sizeof offset, "%06zx  ", at);
+          Line(offset + HexBytes(bytes.substr(at, kHexDumpWidth)));
+        }
+      });
     }
   }
 
-  void UnknownFields(int indent, RecordKind kind, const std::string& bytes) {
-    WireReader reader(bytes);
-    WireField field;
-    while (reader.Next(&field)) {
-      Line(indent,
-           "unknown " + DescribeUnknownField(kind, field,
-                                             full_ ? 0 : kShownBinaryBytes));
-    }
-  }
-
-  void Flush() { out_.Flush(); }
-
- private:
   bool full_;
   BufferedOutput& out_;
+  size_t indent_ = 0;
 };
 
-// The singular fields of `record`, of `kind`, through the schema table.
-void ShowSingular(ShowPrinter* p, int indent, const MessageLite& record,
-                  const FieldDef& field) {
-  if (!field.access->has(record)) return;
-  switch (field.form) {
-    case FieldForm::kInt32:
-      p->Line(indent,
-              Label(field) + std::to_string(field.access->get_int(record)));
-      break;
-    case FieldForm::kEnum: {
-      const int value = field.access->get_int(record);
-      p->Line(indent, Label(field) + field.enum_def->name(value) + " (" +
-                          std::to_string(value) + ")");
-      break;
-    }
-    case FieldForm::kContent:
-      p->Content(indent, Label(field), field.access->get_string(record));
-      break;
-    default:
-      p->Line(indent,
-              Label(field) + p->Short(field.access->get_string(record)));
-      break;
-  }
-}
-
-void ShowText(const FirmwareConfigInfo& info, const std::string& blob,
-              const std::string& display, bool full, Output& to) {
+void ShowText(const LoadedBlob& blob, bool full, Output& to) {
   BufferedOutput out(to);
-  ShowPrinter p(full, &out);
-  p.Line(0, display + ": " + Plural(blob.size(), "byte", "bytes"));
-  if (blob.empty()) p.Line(0, "(no fields)");
-  for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
-    if (IsSingular(field)) {
-      ShowSingular(&p, 0, info, field);
-    } else if (field.form == FieldForm::kRecord) {
-      if (!info.has_vendor_firmware_versions()) continue;
-      const FirmwareVersionList& list = info.vendor_firmware_versions();
-      p.Line(0, Label(field) +
-                    Plural(list.versions_size(), "version", "versions"));
-      const char* versions =
-          FieldName(RecordKind::kFirmwareVersionList,
-                    FirmwareVersionList::kVersionsFieldNumber);
-      for (int i = 0; i < list.versions_size(); ++i) {
-        p.Line(1, std::string(versions) + "[" + std::to_string(i) +
-                      "]: " + p.Short(list.versions(i)));
-      }
-      p.UnknownFields(1, RecordKind::kFirmwareVersionList,
-                      list.unknown_fields());
-    } else if (info.config_files_size() > 0) {
-      p.Line(0,
-             Label(field) + Plural(info.config_files_size(), "file", "files"));
-      for (int i = 0; i < info.config_files_size(); ++i) {
-        const ConfigFile& file = info.config_files(i);
-        const bool empty = !file.has_name() && !file.has_content() &&
-                           file.unknown_fields().empty();
-        p.Line(1, ConfigFilePath(i) + ":" + (empty ? " (no fields)" : ""));
-        for (const FieldDef& file_field : FieldsOf(RecordKind::kConfigFile)) {
-          ShowSingular(&p, 2, file, file_field);
-        }
-        p.UnknownFields(2, RecordKind::kConfigFile, file.unknown_fields());
-      }
-    }
-  }
-  p.UnknownFields(0, RecordKind::kFirmwareConfigInfo, info.unknown_fields());
-  p.Flush();
+  ShowPrinter printer(full, &out);
+  printer.Line(blob.display + ": " +
+               Plural(blob.bytes.size(), "byte", "bytes"));
+  if (blob.bytes.empty()) printer.Line("(no fields)");
+  VisitInfo(printer, blob.info);
+  out.Flush();
 }
 
 }  // namespace
@@ -238,29 +226,23 @@ int Pack(const PackOptions& options, Streams& io) {
 }
 
 int Show(const ShowOptions& options, Streams& io) {
-  const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadBlob(options.blob);
-  FirmwareConfigInfo info;
-  ParseBlob(blob, display, &info);
+  const LoadedBlob blob(options.blob);
   if (options.json) {
     BufferedOutput out(io.out);
-    WriteManifest(info, ContentForm::kInline,
+    WriteManifest(blob.info, ContentForm::kInline,
                   [&](std::string_view piece) { out << piece; });
     out.Flush();
-    WarnIfNotCanonical(info, blob, display, io);
+    WarnIfNotCanonical(blob.info, blob.bytes, blob.display, io);
   } else {
-    ShowText(info, blob, display, options.full, io.out);
+    ShowText(blob, options.full, io.out);
   }
   return kExitOk;
 }
 
 int List(const ListOptions& options, Streams& io) {
-  const std::string display = DisplayInput(options.blob);
-  const std::string blob = ReadBlob(options.blob);
-  FirmwareConfigInfo info;
-  ParseBlob(blob, display, &info);
+  const LoadedBlob blob(options.blob);
   BufferedOutput out(io.out);
-  for (const ConfigFile& file : info.config_files()) {
+  for (const ConfigFile& file : blob.info.config_files()) {
     if (options.long_format) {
       char line[64];
       const char* kind = !file.has_content()             ? "none"
@@ -274,7 +256,7 @@ int List(const ListOptions& options, Streams& io) {
       }
       out << line;
     }
-    out << (file.has_name() ? Printable(file.name()) : "(no name)") << '\n';
+    out << (file.has_name() ? PrintableName(file.name()) : "(no name)") << '\n';
   }
   out.Flush();
   return kExitOk;
@@ -330,9 +312,9 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   if (!options.names.empty()) selected = Select(info, options.names, display);
   if (options.to_stdout) {
     const std::string& content = info.config_files(selected.front()).content();
-    // Text is what a person reads there; binary bytes could drive the
-    // terminal itself.
-    if (io.out.IsTerminal() && !options.force && !LooksLikeText(content)) {
+    // Plain text is what a person reads there; binary bytes could drive
+    // the terminal itself, and format characters reorder what it shows.
+    if (io.out.IsTerminal() && !options.force && !IsPlainText(content)) {
       throw Error(display + ": " + Quote(options.names.front()) +
                   ": refusing to write binary content to a terminal (use "
                   "--force, or redirect standard output)");
@@ -456,16 +438,23 @@ int Check(const CheckOptions& options, Streams& io) {
       report << display << ": " << finding << '\n';
       ++findings;
     });
-    report << display << ": valid configuration ("
-           << Plural(blob.size(), "byte", "bytes") << ", "
-           << Plural(info.config_files_size(), "config file", "config files")
-           << ")";
-    if (findings > 0) {
-      report << ", " << Plural(findings, "finding", "findings");
+    const std::string size =
+        Plural(blob.size(), "byte", "bytes") + ", " +
+        Plural(info.config_files_size(), "config file", "config files");
+    // The last line is the verdict, and says why when it is a failure.
+    if (options.strict && findings > 0) {
+      report << display << ": " << Plural(findings, "finding", "findings")
+             << ", refused by --strict (a valid configuration of " << size
+             << ")\n";
+      status = kExitFailure;
+    } else {
+      report << display << ": valid configuration (" << size << ")";
+      if (findings > 0) {
+        report << ", " << Plural(findings, "finding", "findings");
+      }
+      report << '\n';
     }
-    report << '\n';
     report.Flush();
-    if (options.strict && findings > 0) status = kExitFailure;
   }
   return status;
 }

@@ -14,7 +14,6 @@
 #include "blob.h"
 #include "commands.h"
 #include "error.h"
-#include "input.h"
 #include "output.h"
 #include "schema.h"
 #include "text.h"
@@ -136,6 +135,66 @@ void AppendLine(char mark, std::string_view line, std::string* out) {
   }
 }
 
+// The hunks of an edit script from `old_lines` to `new_lines`: changes
+// closer than twice the context share one.
+void AppendHunks(const std::vector<Op>& ops,
+                 const std::vector<std::string_view>& old_lines,
+                 const std::vector<std::string_view>& new_lines,
+                 std::string* out_text) {
+  std::string& out = *out_text;
+  size_t counted = 0;  // ops before the line numbers below
+  int old_at = 0;
+  int new_at = 0;
+  size_t i = 0;
+  while (i < ops.size()) {
+    while (i < ops.size() && ops[i] == Op::kKeep) ++i;
+    if (i == ops.size()) break;
+    size_t begin =
+        i >= static_cast<size_t>(kContextLines) ? i - kContextLines : 0;
+    size_t end = i;
+    while (end < ops.size()) {
+      size_t keep = end;
+      while (keep < ops.size() && ops[keep] == Op::kKeep) ++keep;
+      if (keep == ops.size() ||
+          keep - end > 2 * static_cast<size_t>(kContextLines)) {
+        end = std::min(ops.size(), end + kContextLines);
+        break;
+      }
+      end = keep;
+      while (end < ops.size() && ops[end] != Op::kKeep) ++end;
+    }
+    // Line numbers at the hunk's start, counted on from the last hunk's.
+    for (; counted < begin; ++counted) {
+      if (ops[counted] != Op::kInsert) ++old_at;
+      if (ops[counted] != Op::kDelete) ++new_at;
+    }
+    int x = old_at;
+    int y = new_at;
+    int old_count = 0;
+    int new_count = 0;
+    for (size_t j = begin; j < end; ++j) {
+      if (ops[j] != Op::kInsert) ++old_count;
+      if (ops[j] != Op::kDelete) ++new_count;
+    }
+    out += "@@ -" + Range(x, old_count) + " +" + Range(y, new_count) + " @@\n";
+    for (size_t j = begin; j < end; ++j) {
+      switch (ops[j]) {
+        case Op::kKeep:
+          AppendLine(' ', old_lines[x++], &out);
+          ++y;
+          break;
+        case Op::kDelete:
+          AppendLine('-', old_lines[x++], &out);
+          break;
+        case Op::kInsert:
+          AppendLine('+', new_lines[y++], &out);
+          break;
+      }
+    }
+    i = end;
+  }
+}
+
 // The unified diff of two texts, or empty when it would be too large.
 std::string UnifiedDiff(const std::string& a, const std::string& b,
                         const std::string& a_label,
@@ -165,56 +224,7 @@ std::string UnifiedDiff(const std::string& a, const std::string& b,
   ops.insert(ops.end(), middle.begin(), middle.end());
   ops.insert(ops.end(), suffix, Op::kKeep);
   std::string out = "--- " + a_label + "\n+++ " + b_label + "\n";
-  // Group the script into hunks: changes closer than twice the context
-  // share one.
-  size_t i = 0;
-  while (i < ops.size()) {
-    while (i < ops.size() && ops[i] == Op::kKeep) ++i;
-    if (i == ops.size()) break;
-    size_t begin =
-        i >= static_cast<size_t>(kContextLines) ? i - kContextLines : 0;
-    size_t end = i;
-    while (end < ops.size()) {
-      size_t keep = end;
-      while (keep < ops.size() && ops[keep] == Op::kKeep) ++keep;
-      if (keep == ops.size() ||
-          keep - end > 2 * static_cast<size_t>(kContextLines)) {
-        end = std::min(ops.size(), end + kContextLines);
-        break;
-      }
-      end = keep;
-      while (end < ops.size() && ops[end] != Op::kKeep) ++end;
-    }
-    // Line numbers at the hunk's start.
-    int x = 0;
-    int y = 0;
-    for (size_t j = 0; j < begin; ++j) {
-      if (ops[j] != Op::kInsert) ++x;
-      if (ops[j] != Op::kDelete) ++y;
-    }
-    int old_count = 0;
-    int new_count = 0;
-    for (size_t j = begin; j < end; ++j) {
-      if (ops[j] != Op::kInsert) ++old_count;
-      if (ops[j] != Op::kDelete) ++new_count;
-    }
-    out += "@@ -" + Range(x, old_count) + " +" + Range(y, new_count) + " @@\n";
-    for (size_t j = begin; j < end; ++j) {
-      switch (ops[j]) {
-        case Op::kKeep:
-          AppendLine(' ', old_lines[x++], &out);
-          ++y;
-          break;
-        case Op::kDelete:
-          AppendLine('-', old_lines[x++], &out);
-          break;
-        case Op::kInsert:
-          AppendLine('+', new_lines[y++], &out);
-          break;
-      }
-    }
-    i = end;
-  }
+  AppendHunks(ops, old_lines, new_lines, &out);
   return out;
 }
 
@@ -235,9 +245,77 @@ void PutString(ordered_json* json, const std::string& key,
   }
 }
 
+// A config file's name in a list of names: a string, {"nameBase64": ...}
+// for one that is not UTF-8, or null for a file without a name.
+ordered_json NameJson(const ConfigFile& file) {
+  if (!file.has_name()) return nullptr;
+  if (IsUtf8(file.name())) return file.name();
+  ordered_json name;
+  PutString(&name, "name", file.name());
+  return name;
+}
+
+// Unknown fields as multisets of whole fields, each with how show
+// describes it.
+std::vector<std::pair<std::string, std::string>> WholeFields(
+    RecordKind kind, const std::string& bytes) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  WireReader reader(bytes, RecordOf(kind).depth);
+  WireField field;
+  size_t start = 0;
+  while (reader.Next(&field)) {
+    fields.emplace_back(bytes.substr(start, reader.offset() - start),
+                        DescribeUnknownField(kind, field, kShownBinaryBytes));
+    start = reader.offset();
+  }
+  return fields;
+}
+
+// Config files are matched by name, the k-th "x" in A with the k-th "x"
+// in B (and the k-th file without a name with the k-th), so that an
+// insertion does not make every later file "changed". Files without a name
+// sort first.
+bool NameLess(const ConfigFile& x, const ConfigFile& y) {
+  if (x.has_name() != y.has_name()) return !x.has_name();
+  return x.has_name() && x.name() < y.name();
+}
+
+// The indexes of the config files sorted by name, which costs a few bytes
+// per file and no copy of a name.
+std::vector<int> ByName(const FirmwareConfigInfo& info) {
+  std::vector<int> order(static_cast<size_t>(info.config_files_size()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return NameLess(info.config_files(x), info.config_files(y));
+  });
+  return order;
+}
+
+// A's index for each config file of B, or -1 for one that A lacks.
+std::vector<int> MatchFiles(const FirmwareConfigInfo& a,
+                            const FirmwareConfigInfo& b) {
+  const std::vector<int> a_order = ByName(a);
+  const std::vector<int> b_order = ByName(b);
+  std::vector<int> in_a(b_order.size(), -1);
+  for (size_t x = 0, y = 0; x < a_order.size() && y < b_order.size();) {
+    const ConfigFile& fa = a.config_files(a_order[x]);
+    const ConfigFile& fb = b.config_files(b_order[y]);
+    if (NameLess(fa, fb)) {
+      ++x;
+    } else if (NameLess(fb, fa)) {
+      ++y;
+    } else {
+      in_a[b_order[y++]] = a_order[x++];
+    }
+  }
+  return in_a;
+}
+
+// Compares two records field by field: the visitor of every record
+// (schema.h), given each field of A and of B. Each difference goes to
+// `report` as it is found.
 class Differ {
  public:
-  // Each difference goes to `report` as it is found.
   using Report = std::function<void(Difference&&)>;
   Differ(const std::string& a_display, const std::string& b_display,
          Report report)
@@ -245,324 +323,261 @@ class Differ {
         b_display_(b_display),
         report_(std::move(report)) {}
 
-  void Compare(const FirmwareConfigInfo& a, const FirmwareConfigInfo& b) {
-    for (const FieldDef& field : FieldsOf(RecordKind::kFirmwareConfigInfo)) {
-      if (IsSingular(field)) {
-        Singular(field.name, field, a, b);
-      } else if (field.form == FieldForm::kRecord) {
-        VersionList(field.name, a, b);
-      } else {
-        ConfigFiles(field.name, a, b);
-      }
+  void Number(const FieldDef& field, Present<int> a, Present<int> b) {
+    Singular(
+        field, a, b, [](int v) { return std::to_string(v); },
+        [](ordered_json* json, const char* key, int v) { (*json)[key] = v; });
+  }
+
+  void Enum(const FieldDef& field, Present<int> a, Present<int> b) {
+    const EnumDef& values = *field.enum_def;
+    Singular(
+        field, a, b, [&](int v) { return values.name(v); },
+        [&](ordered_json* json, const char* key, int v) {
+          (*json)[key] = values.name(v);
+        });
+  }
+
+  void String(const FieldDef& field, PresentString a, PresentString b) {
+    Singular(
+        field, a, b,
+        [](const std::string& v) { return Quote(v, kShownTextBytes); },
+        PutString);
+  }
+
+  void Strings(const FieldDef& field, const RepeatedStrings& a,
+               const RepeatedStrings& b) {
+    if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return;
+    ordered_json json;
+    json["from"] = StringsJson(a);
+    json["to"] = StringsJson(b);
+    Add(prefix_ + field.name, "changed",
+        StringsText(a) + " -> " + StringsText(b), std::move(json));
+  }
+
+  void VersionList(const FieldDef& field, Present<const FirmwareVersionList&> a,
+                   Present<const FirmwareVersionList&> b) {
+    if (!a.has && !b.has) return;
+    if (a.has != b.has) {
+      const RepeatedStrings& versions = (a.has ? a.value : b.value).versions();
+      ordered_json json;
+      json[a.has ? "from" : "to"] = StringsJson(versions);
+      Add(field.name, a.has ? "removed" : "added", StringsText(versions),
+          std::move(json));
+      return;
     }
-    UnknownFields("", RecordKind::kFirmwareConfigInfo, a.unknown_fields(),
-                  b.unknown_fields());
+    prefix_ = std::string(field.name) + ".";
+    VisitList(*this, a.value, b.value);
+    prefix_.clear();
+  }
+
+  void ConfigFiles(const FieldDef& field, const FirmwareConfigInfo& a,
+                   const FirmwareConfigInfo& b) {
+    const std::vector<int> in_a = MatchFiles(a, b);
+    std::vector<bool> matched(static_cast<size_t>(a.config_files_size()));
+    bool in_order = true;
+    int last = -1;
+    for (int j = 0; j < b.config_files_size(); ++j) {
+      const int i = in_a[j];
+      if (i < 0) {
+        AddFile(field, /*added=*/true, j, b.config_files(j));
+        continue;
+      }
+      matched[i] = true;
+      in_order = in_order && i > last;
+      last = i;
+      InFile(field, i, a.config_files(i), j, b.config_files(j));
+    }
+    for (int i = 0; i < a.config_files_size(); ++i) {
+      if (!matched[i]) AddFile(field, /*added=*/false, i, a.config_files(i));
+    }
+    if (!in_order) Reordered(field, a, b, in_a, matched);
+  }
+
+  void Content(const FieldDef& field, PresentString a, PresentString b);
+
+  // Unknown fields as multisets of whole fields: those only in A are
+  // removed, those only in B added.
+  void UnknownFields(RecordKind kind, const std::string& a,
+                     const std::string& b) {
+    if (a == b) return;
+    const auto old_fields = WholeFields(kind, a);
+    const auto new_fields = WholeFields(kind, b);
+    const std::string path = prefix_ + "unknownFieldsBase64";
+    const auto only_in = [&](const auto& fields, const auto& others,
+                             const char* change, const char* key) {
+      std::unordered_map<std::string, int> counts;
+      for (const auto& field : others) ++counts[field.first];
+      for (const auto& field : fields) {
+        if (counts[field.first]-- > 0) continue;
+        ordered_json json;
+        json[key] = Base64Encode(field.first);
+        Add(path, change, field.second, std::move(json));
+      }
+    };
+    only_in(old_fields, new_fields, "removed", "from");
+    only_in(new_fields, old_fields, "added", "to");
   }
 
  private:
+  // A singular field changed, removed or added, with its values as `text`
+  // shows them to people and `put` writes them into the JSON.
+  template <typename T, typename Text, typename Put>
+  void Singular(const FieldDef& field, Present<T> a, Present<T> b,
+                const Text& text, const Put& put) {
+    if (a.has == b.has && (!a.has || a.value == b.value)) return;
+    ordered_json json;
+    if (a.has) put(&json, "from", a.value);
+    if (b.has) put(&json, "to", b.value);
+    if (a.has && b.has) {
+      Add(prefix_ + field.name, "changed",
+          text(a.value) + " -> " + text(b.value), std::move(json));
+    } else {
+      Add(prefix_ + field.name, a.has ? "removed" : "added",
+          text(a.has ? a.value : b.value), std::move(json));
+    }
+  }
+
+  // A difference: its display path and change first, then what locates the
+  // config file it is in (its name, fromIndex and toIndex), then `json`.
   void Add(std::string path, std::string change, std::string text,
            ordered_json json, std::string unified = "") {
     ordered_json entry;
     entry["path"] = path;
     entry["change"] = change;
+    for (auto& [key, value] : file_.items()) entry[key] = value;
     for (auto& [key, value] : json.items()) entry[key] = std::move(value);
     report_({std::move(path), std::move(change), std::move(text),
              std::move(entry), std::move(unified)});
   }
 
-  // A singular field, through the schema table.
-  void Singular(const std::string& path, const FieldDef& field,
-                const MessageLite& a, const MessageLite& b) {
-    const bool a_has = field.access->has(a);
-    const bool b_has = field.access->has(b);
-    if (field.form == FieldForm::kString || field.form == FieldForm::kContent) {
-      StringField(path, a_has, b_has, field.access->get_string(a),
-                  field.access->get_string(b));
-      return;
-    }
-    const int a_value = field.access->get_int(a);
-    const int b_value = field.access->get_int(b);
-    if (a_has && b_has && a_value == b_value) return;
-    const auto text = [&](int value) {
-      return field.form == FieldForm::kEnum ? field.enum_def->name(value)
-                                            : std::to_string(value);
-    };
-    const auto value = [&](int v) {
-      return field.form == FieldForm::kEnum
-                 ? ordered_json(field.enum_def->name(v))
-                 : ordered_json(v);
-    };
-    ordered_json json;
-    if (a_has && b_has) {
-      json["from"] = value(a_value);
-      json["to"] = value(b_value);
-      Add(path, "changed", text(a_value) + " -> " + text(b_value),
-          std::move(json));
-    } else if (a_has) {
-      json["from"] = value(a_value);
-      Add(path, "removed", text(a_value), std::move(json));
-    } else if (b_has) {
-      json["to"] = value(b_value);
-      Add(path, "added", text(b_value), std::move(json));
-    }
-  }
-
-  void StringField(const std::string& path, bool a_has, bool b_has,
-                   const std::string& a, const std::string& b) {
-    ordered_json json;
-    if (a_has && b_has) {
-      if (a == b) return;
-      PutString(&json, "from", a);
-      PutString(&json, "to", b);
-      Add(path, "changed", Quote(a, 64) + " -> " + Quote(b, 64),
-          std::move(json));
-    } else if (a_has) {
-      PutString(&json, "from", a);
-      Add(path, "removed", Quote(a, 64), std::move(json));
-    } else if (b_has) {
-      PutString(&json, "to", b);
-      Add(path, "added", Quote(b, 64), std::move(json));
-    }
-  }
-
-  void VersionList(const std::string& path, const FirmwareConfigInfo& a,
-                   const FirmwareConfigInfo& b) {
-    const bool a_has = a.has_vendor_firmware_versions();
-    const bool b_has = b.has_vendor_firmware_versions();
-    if (!a_has && !b_has) return;
-    if (a_has != b_has) {
-      const FirmwareVersionList& list =
-          a_has ? a.vendor_firmware_versions() : b.vendor_firmware_versions();
-      ordered_json json;
-      json[a_has ? "from" : "to"] = Versions(list);
-      Add(path, a_has ? "removed" : "added", VersionsText(list),
-          std::move(json));
-      return;
-    }
-    const FirmwareVersionList& old_list = a.vendor_firmware_versions();
-    const FirmwareVersionList& new_list = b.vendor_firmware_versions();
-    const std::string versions =
-        path + "." +
-        FieldName(RecordKind::kFirmwareVersionList,
-                  FirmwareVersionList::kVersionsFieldNumber);
-    if (Versions(old_list) != Versions(new_list)) {
-      ordered_json json;
-      json["from"] = Versions(old_list);
-      json["to"] = Versions(new_list);
-      Add(versions, "changed",
-          VersionsText(old_list) + " -> " + VersionsText(new_list),
-          std::move(json));
-    }
-    UnknownFields(path + ".", RecordKind::kFirmwareVersionList,
-                  old_list.unknown_fields(), new_list.unknown_fields());
-  }
-
-  static ordered_json Versions(const FirmwareVersionList& list) {
+  static ordered_json StringsJson(const RepeatedStrings& strings) {
     ordered_json out = ordered_json::array();
-    for (const std::string& version : list.versions()) {
-      out.push_back(IsUtf8(version) ? version : Base64Encode(version));
+    for (const std::string& s : strings) {
+      out.push_back(IsUtf8(s) ? s : Base64Encode(s));
     }
     return out;
   }
-  static std::string VersionsText(const FirmwareVersionList& list) {
+  static std::string StringsText(const RepeatedStrings& strings) {
     std::string out = "[";
-    for (const std::string& version : list.versions()) {
-      out += (out.size() > 1 ? ", " : "") + Quote(version, 64);
+    for (const std::string& s : strings) {
+      out += (out.size() > 1 ? ", " : "") + Quote(s, kShownTextBytes);
     }
     return out + "]";
   }
 
-  // Unknown fields as multisets of whole fields: those only in A are
-  // removed, those only in B added.
-  void UnknownFields(const std::string& prefix, RecordKind kind,
-                     const std::string& a, const std::string& b) {
-    if (a == b) return;
-    const std::vector<std::pair<std::string, std::string>> old_fields =
-        Fields(kind, a);
-    const std::vector<std::pair<std::string, std::string>> new_fields =
-        Fields(kind, b);
-    std::unordered_map<std::string, int> counts;
-    for (const auto& field : new_fields) ++counts[field.first];
-    const std::string path = prefix + "unknownFieldsBase64";
-    for (const auto& field : old_fields) {
-      if (counts[field.first]-- > 0) continue;
-      ordered_json json;
-      json["from"] = Base64Encode(field.first);
-      Add(path, "removed", field.second, std::move(json));
-    }
-    counts.clear();
-    for (const auto& field : old_fields) ++counts[field.first];
-    for (const auto& field : new_fields) {
-      if (counts[field.first]-- > 0) continue;
-      ordered_json json;
-      json["to"] = Base64Encode(field.first);
-      Add(path, "added", field.second, std::move(json));
-    }
-  }
-
-  // Each field's bytes and how show describes it.
-  static std::vector<std::pair<std::string, std::string>> Fields(
-      RecordKind kind, const std::string& bytes) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    WireReader reader(bytes, RecordOf(kind).depth);
-    WireField field;
-    size_t start = 0;
-    while (reader.Next(&field)) {
-      fields.emplace_back(bytes.substr(start, reader.offset() - start),
-                          DescribeUnknownField(kind, field, 16));
-      start = reader.offset();
-    }
-    return fields;
-  }
-
-  // Config files are matched by name, the k-th "x" in A with the k-th "x"
-  // in B (and the k-th file without a name with the k-th), so that an
-  // insertion does not make every later file "changed". Both lists are
-  // sorted by name as indexes, which costs a few bytes per file and no
-  // copy of a name.
-  static std::vector<int> ByName(const FirmwareConfigInfo& info) {
-    std::vector<int> order(static_cast<size_t>(info.config_files_size()));
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-      return NameLess(info.config_files(x), info.config_files(y));
-    });
-    return order;
-  }
-  // Files without a name first, then by name.
-  static bool NameLess(const ConfigFile& x, const ConfigFile& y) {
-    if (x.has_name() != y.has_name()) return !x.has_name();
-    return x.has_name() && x.name() < y.name();
-  }
-
-  void ConfigFiles(const std::string& path, const FirmwareConfigInfo& a,
-                   const FirmwareConfigInfo& b) {
-    const std::vector<int> a_order = ByName(a);
-    const std::vector<int> b_order = ByName(b);
-    // A's index for each file of B, or -1 for one that A lacks.
-    std::vector<int> in_a(b_order.size(), -1);
-    for (size_t x = 0, y = 0; x < a_order.size() && y < b_order.size();) {
-      const ConfigFile& fa = a.config_files(a_order[x]);
-      const ConfigFile& fb = b.config_files(b_order[y]);
-      if (NameLess(fa, fb)) {
-        ++x;
-      } else if (NameLess(fb, fa)) {
-        ++y;
-      } else {
-        in_a[b_order[y++]] = a_order[x++];
-      }
-    }
-    std::vector<bool> matched(static_cast<size_t>(a.config_files_size()));
-    std::vector<int> order;  // A's index of each matched file, in B's order
-    for (int j = 0; j < b.config_files_size(); ++j) {
-      if (in_a[j] < 0) {
-        AddFile(path, "added", j, b.config_files(j));
-        continue;
-      }
-      const int i = in_a[j];
-      matched[i] = true;
-      order.push_back(i);
-      CompareFile(path, i, a.config_files(i), j, b.config_files(j));
-    }
-    for (int i = 0; i < a.config_files_size(); ++i) {
-      if (!matched[i]) AddFile(path, "removed", i, a.config_files(i));
-    }
-    if (!std::is_sorted(order.begin(), order.end())) {
-      // "The same names" only when no file was added or removed.
-      const bool same_names =
-          order.size() == matched.size() &&
-          order.size() == static_cast<size_t>(b.config_files_size());
-      Add(path, "reordered",
-          same_names ? "the same names in another order"
-                     : "the names both hold in another order",
-          ordered_json::object());
-    }
-  }
-
-  static std::string FilePath(const std::string& path, const ConfigFile& file,
+  // How people read a config file's place: by name when it has one.
+  static std::string FilePath(const FieldDef& field, const ConfigFile& file,
                               int index) {
-    return file.has_name() ? path + " " + Quote(file.name())
-                           : path + "[" + std::to_string(index) + "]";
+    return file.has_name()
+               ? std::string(field.name) + " " + QuoteName(file.name())
+               : std::string(field.name) + "[" + std::to_string(index) + "]";
   }
 
-  void AddFile(const std::string& path, const char* change, int index,
+  void AddFile(const FieldDef& field, bool added, int index,
                const ConfigFile& file) {
     ordered_json json;
-    json["index"] = index;
     if (file.has_name()) PutString(&json, "name", file.name());
+    json[added ? "toIndex" : "fromIndex"] = index;
     if (file.has_content()) json["size"] = file.content().size();
-    Add(FilePath(path, file, index), change,
+    Add(FilePath(field, file, index), added ? "added" : "removed",
         file.has_content() ? Bytes(file.content().size()) : "no content",
         std::move(json));
   }
 
-  void CompareFile(const std::string& path, int a_index, const ConfigFile& a,
-                   int b_index, const ConfigFile& b) {
-    const std::string where = FilePath(path, b, b_index);
-    // The name matched; a content is compared as a file's content below,
-    // any other field as a field.
-    for (const FieldDef& field : FieldsOf(RecordKind::kConfigFile)) {
-      if (field.form != FieldForm::kContent &&
-          field.number != ConfigFile::kNameFieldNumber) {
-        Singular(where + "." + field.name, field, a, b);
-      }
+  // Compares two matched config files; what it finds carries their name
+  // and both indexes.
+  void InFile(const FieldDef& field, int a_index, const ConfigFile& a,
+              int b_index, const ConfigFile& b) {
+    file_path_ = FilePath(field, b, b_index);
+    prefix_ = file_path_ + ".";
+    if (b.has_name()) PutString(&file_, "name", b.name());
+    file_["fromIndex"] = a_index;
+    file_["toIndex"] = b_index;
+    a_name_ = &a.name();
+    b_name_ = &b.name();
+    VisitFile(*this, a, b);
+    file_ = ordered_json::object();
+    prefix_.clear();
+  }
+
+  // The files both hold, by name in each one's order.
+  void Reordered(const FieldDef& field, const FirmwareConfigInfo& a,
+                 const FirmwareConfigInfo& b, const std::vector<int>& in_a,
+                 const std::vector<bool>& matched) {
+    ordered_json json;
+    json["from"] = ordered_json::array();
+    json["to"] = ordered_json::array();
+    for (int i = 0; i < a.config_files_size(); ++i) {
+      if (matched[i]) json["from"].push_back(NameJson(a.config_files(i)));
     }
-    if (a.has_content() != b.has_content() || a.content() != b.content()) {
-      ordered_json json;
-      json["fromIndex"] = a_index;
-      json["toIndex"] = b_index;
-      if (a.has_content()) json["fromSize"] = a.content().size();
-      if (b.has_content()) json["toSize"] = b.content().size();
-      const auto size = [](const ConfigFile& file) {
-        return file.has_content() ? Bytes(file.content().size())
-                                  : std::string("no content");
-      };
-      std::string text = "content, " + size(a) + " -> " + size(b);
-      std::string unified;
-      if (a.has_content() && b.has_content() && LooksLikeText(a.content()) &&
-          LooksLikeText(b.content())) {
-        unified = UnifiedDiff(a.content(), b.content(),
-                              a_display_ + " " + Printable(a.name()),
-                              b_display_ + " " + Printable(b.name()));
-        text += ", text";
-        if (unified.empty()) text += " (too many changed lines to show)";
-        json["diff"] = unified;
-      } else {
-        size_t first = 0;
-        const std::string& x = a.content();
-        const std::string& y = b.content();
-        while (first < x.size() && first < y.size() && x[first] == y[first]) {
-          ++first;
-        }
-        text += ", binary, first difference at offset " + std::to_string(first);
-        json["firstDifference"] = first;
-      }
-      Add(where, "changed", text, std::move(json), std::move(unified));
+    for (int j = 0; j < b.config_files_size(); ++j) {
+      if (in_a[j] >= 0) json["to"].push_back(NameJson(b.config_files(j)));
     }
-    UnknownFields(where + ".", RecordKind::kConfigFile, a.unknown_fields(),
-                  b.unknown_fields());
+    // "The same names" only when no file was added or removed.
+    const bool same_names =
+        json["to"].size() == matched.size() && matched.size() == in_a.size();
+    Add(field.name, "reordered",
+        same_names ? "the same names in another order"
+                   : "the names both hold in another order",
+        std::move(json));
   }
 
   const std::string& a_display_;
   const std::string& b_display_;
   Report report_;
+  // Where the walk is: the path before a field's name, and inside a config
+  // file its display path, what locates it in JSON and its two names.
+  std::string prefix_;
+  std::string file_path_;
+  ordered_json file_ = ordered_json::object();
+  const std::string* a_name_ = nullptr;
+  const std::string* b_name_ = nullptr;
 };
+
+// A config file's content: sizes, and a unified diff of text or the first
+// differing offset of binary.
+void Differ::Content(const FieldDef& /*field*/, PresentString a,
+                     PresentString b) {
+  if (a.has == b.has && a.value == b.value) return;
+  ordered_json json;
+  if (a.has) json["fromSize"] = a.value.size();
+  if (b.has) json["toSize"] = b.value.size();
+  const auto size = [](PresentString content) {
+    return content.has ? Bytes(content.value.size())
+                       : std::string("no content");
+  };
+  std::string text = "content, " + size(a) + " -> " + size(b);
+  std::string unified;
+  if (a.has && b.has && LooksLikeText(a.value) && LooksLikeText(b.value)) {
+    unified = UnifiedDiff(a.value, b.value,
+                          a_display_ + " " + PrintableName(*a_name_),
+                          b_display_ + " " + PrintableName(*b_name_));
+    text += ", text";
+    if (unified.empty()) text += " (too many changed lines to show)";
+    json["diff"] = unified;
+  } else {
+    const auto first = std::mismatch(a.value.begin(), a.value.end(),
+                                     b.value.begin(), b.value.end());
+    const auto offset = static_cast<size_t>(first.first - a.value.begin());
+    text += ", binary, first difference at offset " + std::to_string(offset);
+    json["firstDifference"] = offset;
+  }
+  Add(file_path_, "changed", text, std::move(json), std::move(unified));
+}
 
 }  // namespace
 
 int Diff(const DiffOptions& options, Streams& io) {
-  const std::string a_display = DisplayInput(options.a);
-  const std::string b_display = DisplayInput(options.b);
-  const std::string a_blob = ReadBlob(options.a);
-  const std::string b_blob = ReadBlob(options.b);
-  FirmwareConfigInfo a;
-  FirmwareConfigInfo b;
-  ParseBlob(a_blob, a_display, &a);
-  ParseBlob(b_blob, b_display, &b);
+  const LoadedBlob a(options.a);
+  const LoadedBlob b(options.b);
+  const std::string& a_display = a.display;
+  const std::string& b_display = b.display;
 
   // The same record is what the library writes the same way; the bytes
   // may still differ in order or encoding.
-  const bool same = a.SerializeAsString() == b.SerializeAsString();
-  const bool same_bytes = a_blob == b_blob;
+  const bool same = a.info.SerializeAsString() == b.info.SerializeAsString();
+  const bool same_bytes = a.bytes == b.bytes;
   // Written as found: two blobs of millions of files may differ in each.
   BufferedOutput out(io.out);
   if (options.json) {
@@ -583,7 +598,7 @@ int Diff(const DiffOptions& options, Streams& io) {
       out << (first ? "\n    " : ",\n    ") << indented;
       first = false;
     });
-    if (!same) differ.Compare(a, b);
+    if (!same) VisitInfo(differ, a.info, b.info);
     out << (first ? "]" : "\n  ]") << "\n}\n";
   } else if (same && !same_bytes) {
     out << a_display << " and " << b_display
@@ -595,7 +610,7 @@ int Diff(const DiffOptions& options, Streams& io) {
           << difference.text << "\n"
           << difference.unified;
     });
-    if (!same) differ.Compare(a, b);
+    if (!same) VisitInfo(differ, a.info, b.info);
   }
   out.Flush();
   return same ? kExitOk : kExitFailure;

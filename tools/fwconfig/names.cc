@@ -170,7 +170,7 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
     }
     const std::string& name = file.name();
     // Made only for a problem: most names have none.
-    const auto quoted = [&] { return "name " + Quote(name); };
+    const auto quoted = [&] { return "name " + QuoteName(name); };
     if (const std::string reason = UnsafeNameReason(name); !reason.empty()) {
       report({entry(), quoted() + " " + reason});
       return;
@@ -196,7 +196,7 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
          slash = name.find('/', slash + 1)) {
       if (const auto other = files.Find(view.substr(0, slash), file_key)) {
         report({entry(), quoted() + " needs directory " +
-                             Quote(view.substr(0, slash)) +
+                             QuoteName(view.substr(0, slash)) +
                              ", which is a file of " + owner(other->owner)});
         return;
       }
@@ -234,9 +234,15 @@ void FindPortabilityWarnings(const FirmwareConfigInfo& info,
     if (!file.has_name() || !UnsafeNameReason(name).empty()) continue;
     const std::string path = ConfigFilePath(i);
     if (name.size() > kMaxPathBytes) {
-      report({path, "name is " + std::to_string(name.size()) +
+      report({path, "name " + Quote(name, kMaxShownNameBytes) + " is " +
+                        std::to_string(name.size()) +
                         " bytes long, more than the 4096 of a path on most "
                         "systems: unpack writes it, few programs can open it"});
+    }
+    if (name.find('\\') != std::string::npos) {
+      report({path, "name " + QuoteName(name) +
+                        " contains a backslash, which other systems read as "
+                        "a directory separator"});
     }
     // Names that look the same are shown with their code points.
     const auto both = [&](int32_t j) {

@@ -59,7 +59,8 @@ void FindUnpackNameProblems(const FirmwareConfigInfo& info,
 
 // Names that unpack writes here but that clash or fail on other systems:
 // two names equal when case is ignored, or under Unicode normalisation
-// (NFC/NFD), and a name longer than the usual 4096 bytes of a path. The two
+// (NFC/NFD), a name longer than the usual 4096 bytes of a path, and a name
+// with a backslash, which other systems read as a separator. The two
 // names of a clash are shown with every character beyond ASCII escaped, so
 // that the difference can be seen. Names that unpack refuses are left to
 // FindUnpackNameProblems.

@@ -105,24 +105,22 @@ constexpr EnumDef kEnablingMethods = Enumeration<
 // new record or list needs code of its own elsewhere.
 constexpr FieldDef kFields[] = {
     {kInfo, Info::kConfigVersionFieldNumber, "configVersion", "config_version",
-     WireType::kVarint, FieldForm::kInt32, &kConfigVersion, nullptr},
+     FieldForm::kInt32, &kConfigVersion, nullptr},
     {kInfo, Info::kConfigNameFieldNumber, "configName", "config_name",
-     WireType::kLen, FieldForm::kString, &kConfigName, nullptr},
+     FieldForm::kString, &kConfigName, nullptr},
     {kInfo, Info::kVendorFirmwareVersionsFieldNumber, "vendorFirmwareVersions",
-     "vendor_firmware_versions", WireType::kLen, FieldForm::kRecord, nullptr,
-     nullptr},
+     "vendor_firmware_versions", FieldForm::kRecord, nullptr, nullptr},
     {kInfo, Info::kReleaseTypeFieldNumber, "releaseType", "release_type",
-     WireType::kVarint, FieldForm::kEnum, &kReleaseType, &kReleaseTypes},
+     FieldForm::kEnum, &kReleaseType, &kReleaseTypes},
     {kInfo, Info::kEnablingMethodFieldNumber, "enablingMethod",
-     "enabling_method", WireType::kVarint, FieldForm::kEnum, &kEnablingMethod,
-     &kEnablingMethods},
+     "enabling_method", FieldForm::kEnum, &kEnablingMethod, &kEnablingMethods},
     {kInfo, Info::kConfigFilesFieldNumber, "configFiles", "config_files",
-     WireType::kLen, FieldForm::kRecordArray, nullptr, nullptr},
-    {kList, List::kVersionsFieldNumber, "versions", "versions", WireType::kLen,
+     FieldForm::kRecordArray, nullptr, nullptr},
+    {kList, List::kVersionsFieldNumber, "versions", "versions",
      FieldForm::kStringArray, nullptr, nullptr},
-    {kFile, File::kNameFieldNumber, "name", "name", WireType::kLen,
-     FieldForm::kString, &kName, nullptr},
-    {kFile, File::kContentFieldNumber, "content", "content", WireType::kLen,
+    {kFile, File::kNameFieldNumber, "name", "name", FieldForm::kString, &kName,
+     nullptr},
+    {kFile, File::kContentFieldNumber, "content", "content",
      FieldForm::kContent, &kContent, nullptr},
 };
 
@@ -180,6 +178,10 @@ const FieldDef* FindField(RecordKind record, uint32_t number) {
 const char* FieldName(RecordKind record, uint32_t number) {
   const FieldDef* field = FindField(record, number);
   return field == nullptr ? nullptr : field->name;
+}
+
+const FieldDef& FieldOf(RecordKind record, uint32_t number) {
+  return *FindField(record, number);
 }
 
 std::string ConfigFilePath(int index) {

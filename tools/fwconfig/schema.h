@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // schema.h: the schema's fields as fwconfig names them, in one table: the
 // manifest reader and writer, `show`, `check` and every message that names
-// a field take their names from it. What a field may hold, and which bytes
-// a record keeps as unknown fields, is the library's to decide: the tool
-// asks the records (see blob.h), never a copy of their rules.
+// a field take their names from it; and one visitor per record, the one
+// walk of its fields in field-number order for the commands that print or
+// compare them. What a field may hold, and which bytes a record keeps as
+// unknown fields, is the library's to decide: the tool asks the records
+// (see blob.h), never a copy of their rules.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "wifi_firmware_config_info.pb.h"
-#include "wire.h"
 
 namespace fwconfig {
 
@@ -47,8 +48,8 @@ struct EnumDef {
   int count;  // values 0 to count - 1
 };
 
-// Reads and writes one singular field of a record. Null for the nested
-// record and the two lists, which the tool walks itself.
+// Reads and writes one singular field of a record, for the manifest's
+// reader and writer. Null for the nested record and the two lists.
 struct FieldAccess {
   bool (*has)(const MessageLite& record);
   int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
@@ -62,7 +63,6 @@ struct FieldDef {
   uint32_t number;
   const char* name;      // lowerCamelCase, as the manifest writes it
   const char* original;  // the schema's spelling, also accepted
-  WireType wire_type;
   FieldForm form;
   const FieldAccess* access;  // singular fields
   const EnumDef* enum_def;    // kEnum
@@ -96,6 +96,9 @@ const FieldDef* FindField(RecordKind record, uint32_t number);
 // The manifest name of a field the record has.
 const char* FieldName(RecordKind record, uint32_t number);
 
+// The row of a field the record has.
+const FieldDef& FieldOf(RecordKind record, uint32_t number);
+
 // "configFiles[3]": the JSON path of a config file.
 std::string ConfigFilePath(int index);
 
@@ -107,6 +110,65 @@ struct FieldRange {
   const FieldDef* end() const { return end_; }
 };
 FieldRange FieldsOf(RecordKind record);
+
+// A field's presence and value, as the visitors below hand it over.
+template <typename T>
+struct Present {
+  bool has;
+  T value;
+};
+using PresentString = Present<const std::string&>;
+using RepeatedStrings = ::google::protobuf::RepeatedPtrField<std::string>;
+
+// The walks of each record's fields, in field-number order. `visitor` is
+// called once per field with its row and that field of each record given
+// (one to show, two to compare); the nested list and the config files are
+// handed over whole, for the visitor to walk with VisitList and VisitFile
+// when it wants them. The record's unknown-field bytes come last. A field
+// of the schema is one call here and one row in the table.
+template <typename Visitor, typename... Info>
+void VisitInfo(Visitor& visitor, const Info&... info) {
+  using I = FirmwareConfigInfo;
+  const auto field = [](uint32_t number) -> const FieldDef& {
+    return FieldOf(RecordKind::kFirmwareConfigInfo, number);
+  };
+  visitor.Number(
+      field(I::kConfigVersionFieldNumber),
+      Present<int>{info.has_config_version(), info.config_version()}...);
+  visitor.String(field(I::kConfigNameFieldNumber),
+                 PresentString{info.has_config_name(), info.config_name()}...);
+  visitor.VersionList(
+      field(I::kVendorFirmwareVersionsFieldNumber),
+      Present<const FirmwareVersionList&>{info.has_vendor_firmware_versions(),
+                                          info.vendor_firmware_versions()}...);
+  visitor.Enum(field(I::kReleaseTypeFieldNumber),
+               Present<int>{info.has_release_type(), info.release_type()}...);
+  visitor.Enum(
+      field(I::kEnablingMethodFieldNumber),
+      Present<int>{info.has_enabling_method(), info.enabling_method()}...);
+  visitor.ConfigFiles(field(I::kConfigFilesFieldNumber), info...);
+  visitor.UnknownFields(RecordKind::kFirmwareConfigInfo,
+                        info.unknown_fields()...);
+}
+
+template <typename Visitor, typename... List>
+void VisitList(Visitor& visitor, const List&... list) {
+  visitor.Strings(FieldOf(RecordKind::kFirmwareVersionList,
+                          FirmwareVersionList::kVersionsFieldNumber),
+                  list.versions()...);
+  visitor.UnknownFields(RecordKind::kFirmwareVersionList,
+                        list.unknown_fields()...);
+}
+
+template <typename Visitor, typename... File>
+void VisitFile(Visitor& visitor, const File&... file) {
+  visitor.String(FieldOf(RecordKind::kConfigFile, ConfigFile::kNameFieldNumber),
+                 PresentString{file.has_name(), file.name()}...);
+  visitor.Content(
+      FieldOf(RecordKind::kConfigFile, ConfigFile::kContentFieldNumber),
+      PresentString{file.has_content(), file.content()}...);
+  visitor.UnknownFields(RecordKind::kConfigFile, file.unknown_fields()...);
+}
 
 }  // namespace fwconfig
 

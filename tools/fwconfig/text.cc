@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// text.cc: UTF-8 checks, base64 through the protobuf runtime's own codec, and
-// quoting for display.
+// text.cc: UTF-8 through libunistring, base64 through the protobuf runtime's
+// own codec, and quoting for display.
 
 #include "text.h"
 
 #include <google/protobuf/stubs/strutil.h>
 #include <unictype.h>
+#include <unistr.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -14,45 +16,17 @@
 namespace fwconfig {
 namespace {
 
-// Length of the UTF-8 sequence at the start of `bytes`, or 0 when it is not
-// well-formed. Follows the table of well-formed byte sequences in the
-// Unicode standard (chapter 3), which RFC 3629 restates.
-size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  const uint8_t lead = at(0);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint8_t low = 0x80;  // bounds of the second byte
-  uint8_t high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;   // overlong
-    if (lead == 0xed) high = 0x9f;  // surrogates
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;   // overlong
-    if (lead == 0xf4) high = 0x8f;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (at(1) < low || at(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xbf) return 0;
-  }
-  return length;
-}
-
-// The code point of a well-formed sequence of `length` bytes.
-char32_t Decode(std::string_view sequence, size_t length) {
-  constexpr uint8_t kLeadMask[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
-  char32_t c = static_cast<uint8_t>(sequence[0]) & kLeadMask[length];
-  for (size_t i = 1; i < length; ++i) {
-    c = (c << 6) | (static_cast<uint8_t>(sequence[i]) & 0x3f);
-  }
-  return c;
+// The character at the start of `bytes` (not empty): the length of its
+// well-formed UTF-8 sequence (RFC 3629: no overlong forms, no surrogates,
+// nothing above U+10FFFF) with *c its code point, or 0 when the sequence is
+// not well-formed.
+size_t NextCharacter(std::string_view bytes, char32_t* c) {
+  ucs4_t code = 0;
+  const int length = u8_mbtoucr(
+      &code, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (length <= 0) return 0;
+  *c = code;
+  return static_cast<size_t>(length);
 }
 
 // The two-character escape of `c` in C (quote, backslash, \n, \r, \t) and
@@ -125,13 +99,10 @@ CharClass ClassOf(char32_t c) {
 CharClass FirstNotPlain(std::string_view utf8, char32_t* at) {
   CharClass found = CharClass::kPlain;
   while (!utf8.empty()) {
-    const size_t length = Utf8SequenceLength(utf8);
-    if (length == 0) {
-      utf8.remove_prefix(1);
-      continue;
-    }
-    const char32_t c = Decode(utf8, length);
-    utf8.remove_prefix(length);
+    char32_t c = 0;
+    const size_t length = NextCharacter(utf8, &c);
+    utf8.remove_prefix(std::max<size_t>(length, 1));
+    if (length == 0) continue;
     const CharClass kind = ClassOf(c);
     if (kind == CharClass::kPlain || found == CharClass::kControl ||
         (found == CharClass::kFormat && kind == CharClass::kFormat)) {
@@ -151,26 +122,37 @@ std::string CodePoint(char32_t c) {
 }
 
 bool IsUtf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const size_t length = Utf8SequenceLength(bytes);
-    if (length == 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
+  return u8_check(reinterpret_cast<const uint8_t*>(bytes.data()),
+                  bytes.size()) == nullptr;
 }
 
-bool LooksLikeText(std::string_view bytes) {
+namespace {
+
+// UTF-8 in which every character but tab, line feed and carriage return
+// is at most as far from plain text as `allowed`.
+bool IsTextUpTo(std::string_view bytes, CharClass allowed) {
   while (!bytes.empty()) {
-    const size_t length = Utf8SequenceLength(bytes);
+    char32_t c = 0;
+    const size_t length = NextCharacter(bytes, &c);
     if (length == 0) return false;
-    const char c = bytes[0];
-    if (c != '\t' && c != '\n' && c != '\r' &&
-        ClassOf(Decode(bytes, length)) == CharClass::kControl) {
+    const CharClass kind = ClassOf(c);
+    if (c != '\t' && c != '\n' && c != '\r' && kind != CharClass::kPlain &&
+        kind != allowed) {
       return false;
     }
     bytes.remove_prefix(length);
   }
   return true;
+}
+
+}  // namespace
+
+bool LooksLikeText(std::string_view bytes) {
+  return IsTextUpTo(bytes, CharClass::kFormat);
+}
+
+bool IsPlainText(std::string_view bytes) {
+  return IsTextUpTo(bytes, CharClass::kPlain);
 }
 
 std::string Base64Encode(std::string_view bytes) {
@@ -194,7 +176,8 @@ std::string QuoteEscaping(std::string_view bytes, size_t max_bytes,
   size_t shown = 0;
   while (shown < bytes.size()) {
     const std::string_view rest = bytes.substr(shown);
-    size_t length = Utf8SequenceLength(rest);
+    char32_t code = 0;
+    size_t length = NextCharacter(rest, &code);
     if (max_bytes > 0 && shown + (length == 0 ? 1 : length) > max_bytes) break;
     const char c = rest[0];
     if (length == 0) {
@@ -208,8 +191,7 @@ std::string QuoteEscaping(std::string_view bytes, size_t max_bytes,
       } else {
         out += c;
       }
-    } else if (const char32_t code = Decode(rest, length);
-               all_beyond_ascii || ClassOf(code) != CharClass::kPlain) {
+    } else if (all_beyond_ascii || ClassOf(code) != CharClass::kPlain) {
       AppendEscapedCodePoint(code, &out);
     } else {
       out.append(rest.data(), length);
@@ -227,8 +209,24 @@ std::string Quote(std::string_view bytes, size_t max_bytes) {
   return QuoteEscaping(bytes, max_bytes, /*all_beyond_ascii=*/false);
 }
 
-std::string QuoteAscii(std::string_view bytes) {
-  return QuoteEscaping(bytes, 0, /*all_beyond_ascii=*/true);
+namespace {
+
+std::string QuoteCut(std::string_view name, bool all_beyond_ascii) {
+  if (name.size() <= kMaxShownNameBytes) {
+    return QuoteEscaping(name, 0, all_beyond_ascii);
+  }
+  return QuoteEscaping(name, kMaxShownNameBytes, all_beyond_ascii) + " (" +
+         std::to_string(name.size()) + " bytes)";
+}
+
+}  // namespace
+
+std::string QuoteName(std::string_view name) {
+  return QuoteCut(name, /*all_beyond_ascii=*/false);
+}
+
+std::string QuoteAscii(std::string_view name) {
+  return QuoteCut(name, /*all_beyond_ascii=*/true);
 }
 
 std::string Printable(std::string_view bytes) {
@@ -238,17 +236,21 @@ std::string Printable(std::string_view bytes) {
   return plain ? std::string(bytes) : Quote(bytes);
 }
 
+std::string PrintableName(std::string_view name) {
+  return name.size() <= kMaxShownNameBytes ? Printable(name) : QuoteName(name);
+}
+
 std::string EscapeNotPlain(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const size_t length = Utf8SequenceLength(text);
+    char32_t code = 0;
+    const size_t length = NextCharacter(text, &code);
     if (length == 0) {
       AppendEscapedByte(static_cast<uint8_t>(text[0]), &out);
       text.remove_prefix(1);
       continue;
     }
-    const char32_t code = Decode(text, length);
     if (code == '\t' || code == '\n' || ClassOf(code) == CharClass::kPlain) {
       out.append(text.data(), length);
     } else if (code < 0x80) {
@@ -265,7 +267,8 @@ std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   out.reserve(utf8.size() + 2);
   while (!utf8.empty()) {
-    size_t length = Utf8SequenceLength(utf8);
+    char32_t code = 0;
+    size_t length = NextCharacter(utf8, &code);
     const char c = utf8[0];
     if (length == 0) {
       // Not UTF-8: kept as it is, for the caller to have avoided.
@@ -279,8 +282,7 @@ std::string JsonString(std::string_view utf8) {
       } else {
         AppendJsonEscape(static_cast<uint8_t>(c), &out);
       }
-    } else if (const char32_t code = Decode(utf8, length);
-               ClassOf(code) != CharClass::kPlain) {
+    } else if (ClassOf(code) != CharClass::kPlain) {
       AppendJsonEscape(code, &out);
     } else {
       out.append(utf8.data(), length);
@@ -295,11 +297,11 @@ std::string EscapeJsonText(std::string_view json) {
   std::string out;
   out.reserve(json.size());
   while (!json.empty()) {
-    size_t length = Utf8SequenceLength(json);
+    char32_t code = 0;
+    size_t length = NextCharacter(json, &code);
     if (length == 0) length = 1;
     // JSON's own syntax is ASCII, and a JSON writer escapes C0 already.
     if (length > 1 || json[0] == 0x7f) {
-      const char32_t code = Decode(json, length);
       if (ClassOf(code) != CharClass::kPlain) {
         AppendJsonEscape(code, &out);
         json.remove_prefix(length);

@@ -39,6 +39,11 @@ bool IsUtf8(std::string_view bytes);
 // and carriage return: shown, and diffed, as text rather than hex.
 bool LooksLikeText(std::string_view bytes);
 
+// As LooksLikeText, and without format characters either: text that may
+// reach a terminal raw, since nothing in it reorders or hides the text
+// around it.
+bool IsPlainText(std::string_view bytes);
+
 // Standard alphabet, with padding.
 std::string Base64Encode(std::string_view bytes);
 
@@ -53,15 +58,33 @@ bool Base64Decode(std::string_view text, std::string* bytes);
 // boundary and followed by "...".
 std::string Quote(std::string_view bytes, size_t max_bytes = 0);
 
-// As Quote, with every character beyond ASCII escaped too: for two names
-// that look alike, such as "caf\u00e9" and "cafe\u0301".
-std::string QuoteAscii(std::string_view bytes);
+// How much of a long value `show` and `diff` print unless asked for all of
+// it: bytes of text, and bytes of binary shown in hex.
+constexpr size_t kShownTextBytes = 64;
+constexpr size_t kShownBinaryBytes = 16;
+
+// The most bytes of a config file's name that a message, a finding or a
+// listing shows, so that a line stays one a terminal can hold: one
+// component of a path (255 bytes at most on Linux) is never cut.
+constexpr size_t kMaxShownNameBytes = 256;
+
+// Quote(name), or for a name longer than kMaxShownNameBytes its first bytes
+// (cut at a character) and its length: "aaa"... (1600001 bytes). JSON output
+// keeps names whole.
+std::string QuoteName(std::string_view name);
+
+// As QuoteName, with every character beyond ASCII escaped too: for two
+// names that look alike, such as "caf\u00e9" and "cafe\u0301".
+std::string QuoteAscii(std::string_view name);
 
 // `bytes` as they are when they are plain UTF-8 text (FirstNotPlain finds
 // nothing) that neither starts with a quote nor holds a backslash, else as
 // Quote gives them: for names in messages, which may come from hostile
 // input.
 std::string Printable(std::string_view bytes);
+
+// Printable(name), cut as QuoteName cuts: for names in listings.
+std::string PrintableName(std::string_view name);
 
 // `text` as lines for a terminal, without quotes: tabs and line feeds as
 // they are, every other character that is not plain text and every byte

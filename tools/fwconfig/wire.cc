@@ -8,25 +8,21 @@
 #include <google/protobuf/parse_context.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
 namespace fwconfig {
 namespace {
 
+namespace io = ::google::protobuf::io;
 using ::google::protobuf::internal::WireFormatLite;
 
-constexpr int kTagTypeBits = WireFormatLite::kTagTypeBits;
-constexpr uint32_t kTagTypeMask = WireFormatLite::kTagTypeMask;
-constexpr size_t kBitsPerVarintByte = 7;
-// The records' parser reads a key of at most 32 bits, a value of 64.
-constexpr size_t kMaxKeyBytes =
-    (32 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
-constexpr size_t kMaxVarintBytes =
-    (64 + kBitsPerVarintByte - 1) / kBitsPerVarintByte;
-// A length is read like a key, and must leave the parser its slop bytes
-// below 2 GiB.
-constexpr size_t kMaxLengthBytes = kMaxKeyBytes;
+// The records' parser reads a key or a length of at most five bytes, where
+// CodedInputStream takes ten, and a value varint of at most ten.
+constexpr size_t kMaxShortBytes = 5;
+constexpr size_t kMaxVarintBytes = 10;
+// A length must leave the parser its slop bytes below 2 GiB.
 constexpr uint64_t kMaxLength =
     INT_MAX - ::google::protobuf::internal::EpsCopyInputStream::kSlopBytes;
 
@@ -43,19 +39,17 @@ static_assert(static_cast<int>(WireType::kEndGroup) ==
 static_assert(static_cast<int>(WireType::kFixed32) ==
               WireFormatLite::WIRETYPE_FIXED32);
 
-size_t FixedSize(uint32_t type) {
-  return type == WireFormatLite::WIRETYPE_FIXED64
-             ? WireFormatLite::kFixed64Size
-             : WireFormatLite::kFixed32Size;
-}
-
 }  // namespace
 
+// Blobs and unknown-field bytes are below 2 GiB, which CodedInputStream
+// counts in int.
 WireReader::WireReader(std::string_view data, int depth)
     : data_(data),
-      depth_budget_(
-          ::google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit() -
-          depth) {}
+      input_(reinterpret_cast<const uint8_t*>(data.data()),
+             static_cast<int>(std::min<size_t>(data.size(), INT_MAX))) {
+  input_.SetRecursionLimit(io::CodedInputStream::GetDefaultRecursionLimit() -
+                           depth);
+}
 
 const char* WireTypeName(WireType type) {
   switch (type) {
@@ -103,166 +97,124 @@ const char* DescribeStop(WireStop stop) {
   return "?";
 }
 
+size_t WireReader::Position() const {
+  return static_cast<size_t>(input_.CurrentPosition());
+}
+
 bool WireReader::Fail(WireStop stop) {
   stop_ = stop;
   return false;
 }
 
-bool WireReader::ReadKey(uint32_t* key) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < kMaxKeyBytes; ++i) {
-    if (pos_ + i >= data_.size()) return Fail(WireStop::kTruncated);
-    const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
-    value |= static_cast<uint64_t>(byte & 0x7f) << (7 * i);
-    if ((byte & 0x80) == 0) {
-      // As the records' parser does, bits past the 32nd are dropped.
-      pos_ += i + 1;
-      *key = static_cast<uint32_t>(value);
-      return true;
-    }
-  }
-  return Fail(WireStop::kBadKey);
+// A varint that fails within the five bytes the records' parser allows is
+// cut short when fewer remain, and too long otherwise.
+bool WireReader::ReadShort(uint64_t* value, WireStop too_long) {
+  const size_t remaining = Remaining();
+  const io::CodedInputStream::Limit limit =
+      input_.PushLimit(static_cast<int>(std::min(kMaxShortBytes, remaining)));
+  const bool read = input_.ReadVarint64(value);
+  input_.PopLimit(limit);
+  if (read) return true;
+  return Fail(remaining < kMaxShortBytes ? WireStop::kTruncated : too_long);
 }
 
-bool WireReader::ReadLength(uint64_t* length) {
-  uint64_t result = 0;
-  for (size_t i = 0; i < kMaxLengthBytes; ++i) {
-    if (pos_ + i >= data_.size()) return Fail(WireStop::kTruncated);
-    const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
-    result |= static_cast<uint64_t>(byte & 0x7f) << (kBitsPerVarintByte * i);
-    if ((byte & 0x80) == 0) {
-      if (result > kMaxLength) return Fail(WireStop::kBadLength);
-      pos_ += i + 1;
-      *length = result;
-      return true;
-    }
-  }
-  return Fail(WireStop::kBadLength);
+bool WireReader::ReadKey(uint32_t* number, uint32_t* type) {
+  uint64_t key = 0;
+  if (!ReadShort(&key, WireStop::kBadKey)) return false;
+  // As the records' parser does, bits past the 32nd are dropped.
+  const auto tag = static_cast<uint32_t>(key);
+  if (tag == 0) return Fail(WireStop::kZeroTag);
+  *number = static_cast<uint32_t>(WireFormatLite::GetTagFieldNumber(tag));
+  *type = static_cast<uint32_t>(WireFormatLite::GetTagWireType(tag));
+  return true;
 }
 
-bool WireReader::ReadVarint(uint64_t* value) {
-  uint64_t result = 0;
-  for (size_t i = 0; i < kMaxVarintBytes; ++i) {
-    if (pos_ + i >= data_.size()) return Fail(WireStop::kTruncated);
-    const uint8_t byte = static_cast<uint8_t>(data_[pos_ + i]);
-    result |= static_cast<uint64_t>(byte & 0x7f) << (7 * i);
-    if ((byte & 0x80) == 0) {
-      pos_ += i + 1;
-      *value = result;
-      return true;
+// Reads the value after a key of `number` and `type`; for a group, its
+// body and end key. Sets field->value and field->integer when field is set.
+bool WireReader::ReadValue(uint32_t number, uint32_t type, WireField* field) {
+  const size_t remaining = Remaining();
+  size_t start = Position();
+  size_t end = 0;
+  uint64_t integer = 0;
+  switch (type) {
+    case WireFormatLite::WIRETYPE_VARINT:
+      if (!input_.ReadVarint64(&integer)) {
+        return Fail(remaining < kMaxVarintBytes ? WireStop::kTruncated
+                                                : WireStop::kBadVarint);
+      }
+      break;
+    case WireFormatLite::WIRETYPE_FIXED32: {
+      uint32_t value = 0;
+      if (!input_.ReadLittleEndian32(&value)) return Fail(WireStop::kTruncated);
+      integer = value;
+      break;
     }
+    case WireFormatLite::WIRETYPE_FIXED64:
+      if (!input_.ReadLittleEndian64(&integer)) {
+        return Fail(WireStop::kTruncated);
+      }
+      break;
+    case WireFormatLite::WIRETYPE_LENGTH_DELIMITED: {
+      uint64_t length = 0;
+      if (!ReadShort(&length, WireStop::kBadLength)) return false;
+      if (length > kMaxLength) return Fail(WireStop::kBadLength);
+      start = Position();
+      if (length > Remaining()) return Fail(WireStop::kTruncated);
+      input_.Skip(static_cast<int>(length));
+      break;
+    }
+    case WireFormatLite::WIRETYPE_START_GROUP:
+      if (!SkipGroup(number, &end)) return false;
+      break;
+    default:
+      return Fail(WireStop::kBadWireType);
   }
-  return Fail(WireStop::kBadVarint);
+  if (field != nullptr) {
+    if (type != WireFormatLite::WIRETYPE_START_GROUP) end = Position();
+    field->value = data_.substr(start, end - start);
+    field->integer = integer;
+  }
+  return true;
 }
 
-// Skips the fields of a group body up to and including the end key of
-// `number`; pos_ is then after that key, and *end_key_offset at its start.
-bool WireReader::SkipGroup(uint32_t number, int depth, size_t* end_key_offset) {
-  if (depth > depth_budget_) return Fail(WireStop::kTooDeep);
+// Skips a group body and its end key; *end_key is the offset of that key.
+// Each group uses up a level of the runtime's recursion limit.
+bool WireReader::SkipGroup(uint32_t number, size_t* end_key) {
+  if (!input_.IncrementRecursionDepth()) return Fail(WireStop::kTooDeep);
   while (true) {
-    if (pos_ >= data_.size()) return Fail(WireStop::kTruncated);
-    const size_t key_offset = pos_;
-    uint32_t key = 0;
-    if (!ReadKey(&key)) return false;
-    const uint32_t field = key >> kTagTypeBits;
-    const uint32_t type = key & kTagTypeMask;
-    if (field == 0) {
-      pos_ = key_offset;
-      return Fail(key == 0 ? WireStop::kZeroTag : WireStop::kFieldZero);
+    const size_t at = Position();
+    if (at == data_.size()) return Fail(WireStop::kTruncated);
+    uint32_t field = 0;
+    uint32_t type = 0;
+    if (!ReadKey(&field, &type)) return false;
+    if (type == WireFormatLite::WIRETYPE_END_GROUP) {
+      if (field != number) return Fail(WireStop::kBadGroup);
+      *end_key = at;
+      input_.DecrementRecursionDepth();
+      return true;
     }
-    uint64_t value = 0;
-    switch (static_cast<WireType>(type)) {
-      case WireType::kVarint:
-        if (!ReadVarint(&value)) return false;
-        break;
-      case WireType::kFixed64:
-      case WireType::kFixed32: {
-        const size_t size = FixedSize(type);
-        if (data_.size() - pos_ < size) return Fail(WireStop::kTruncated);
-        pos_ += size;
-        break;
-      }
-      case WireType::kLen:
-        if (!ReadLength(&value)) return false;
-        if (value > data_.size() - pos_) return Fail(WireStop::kTruncated);
-        pos_ += value;
-        break;
-      case WireType::kStartGroup: {
-        size_t nested_end = 0;
-        if (!SkipGroup(field, depth + 1, &nested_end)) return false;
-        break;
-      }
-      case WireType::kEndGroup:
-        if (field != number) {
-          pos_ = key_offset;
-          return Fail(WireStop::kBadGroup);
-        }
-        *end_key_offset = key_offset;
-        return true;
-      default:
-        pos_ = key_offset;
-        return Fail(WireStop::kBadWireType);
-    }
+    if (field == 0) return Fail(WireStop::kFieldZero);
+    if (!ReadValue(field, type, nullptr)) return false;
   }
 }
 
 bool WireReader::Next(WireField* field) {
-  if (pos_ >= data_.size()) return Fail(WireStop::kEnd);
-  const size_t start = pos_;
-  // On a problem, offset() points at the field that holds it.
-  auto fail_at_start = [&](WireStop stop) {
-    pos_ = start;
-    return Fail(stop);
-  };
-  uint32_t key = 0;
-  if (!ReadKey(&key)) return fail_at_start(stop_);
-  if (key == 0) return fail_at_start(WireStop::kZeroTag);
-  const uint32_t number = key >> kTagTypeBits;
-  const uint32_t type = key & kTagTypeMask;
-  if (type == static_cast<uint32_t>(WireType::kEndGroup)) {
-    return fail_at_start(WireStop::kEndGroup);
+  // After a stop the position is no longer a field's.
+  if (stop_ != WireStop::kEnd) return false;
+  offset_ = Position();
+  if (offset_ == data_.size()) return Fail(WireStop::kEnd);
+  uint32_t number = 0;
+  uint32_t type = 0;
+  if (!ReadKey(&number, &type)) return false;
+  if (type == WireFormatLite::WIRETYPE_END_GROUP) {
+    return Fail(WireStop::kEndGroup);
   }
-  if (number == 0) return fail_at_start(WireStop::kFieldZero);
-
+  if (number == 0) return Fail(WireStop::kFieldZero);
+  if (!ReadValue(number, type, field)) return false;
   field->number = number;
-  field->offset = start;
-  field->varint = 0;
-  const size_t value_start = pos_;
-  switch (static_cast<WireType>(type)) {
-    case WireType::kVarint:
-      if (!ReadVarint(&field->varint)) return fail_at_start(stop_);
-      field->value = data_.substr(value_start, pos_ - value_start);
-      break;
-    case WireType::kFixed64:
-    case WireType::kFixed32: {
-      const size_t size = FixedSize(type);
-      if (data_.size() - pos_ < size) {
-        return fail_at_start(WireStop::kTruncated);
-      }
-      field->value = data_.substr(pos_, size);
-      pos_ += size;
-      break;
-    }
-    case WireType::kLen: {
-      uint64_t length = 0;
-      if (!ReadLength(&length)) return fail_at_start(stop_);
-      if (length > data_.size() - pos_) {
-        return fail_at_start(WireStop::kTruncated);
-      }
-      field->value = data_.substr(pos_, length);
-      pos_ += length;
-      break;
-    }
-    case WireType::kStartGroup: {
-      size_t end_key_offset = 0;
-      if (!SkipGroup(number, 1, &end_key_offset)) return fail_at_start(stop_);
-      field->value = data_.substr(value_start, end_key_offset - value_start);
-      break;
-    }
-    default:
-      return fail_at_start(WireStop::kBadWireType);
-  }
   field->type = static_cast<WireType>(type);
+  field->offset = offset_;
+  offset_ = Position();
   return true;
 }
 

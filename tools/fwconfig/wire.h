@@ -3,9 +3,11 @@
 // that the records do not interpret: the unknown-field bytes of a record, and
 // a blob that failed to parse, to say where and why it stopped.
 //
-// It reads exactly the shapes that the runtime's unknown-field parser keeps
-// (varint, fixed64, length-delimited, groups with matching end, fixed32), and
-// stops where that parser would fail or end the record: a zero key, a stray
+// The runtime's CodedInputStream reads the keys, varints and fixed values and
+// skips the payloads. What is ours is where the walk stops and why: the
+// records' parser is stricter than CodedInputStream (keys and lengths of at
+// most five bytes, no field number 0 inside a group), so the walk stops
+// where that parser would fail or end the record: a zero key, a stray
 // end-group key, field number 0, wire type 6 or 7, a malformed varint, a
 // value that runs past the end, or groups nested past the runtime's
 // recursion limit. It only explains: whether bytes are acceptable is decided
@@ -13,6 +15,8 @@
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_WIRE_H_
+
+#include <google/protobuf/io/coded_stream.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +41,7 @@ struct WireField {
   uint32_t number = 0;
   WireType type = WireType::kVarint;
   size_t offset = 0;       // of the key, from the start of the reader's data
-  uint64_t varint = 0;     // the value of a varint field
+  uint64_t integer = 0;    // the value of a varint, fixed32 or fixed64 field
   std::string_view value;  // varint bytes, fixed bytes, len payload, or the
                            // group's body without its end key
 };
@@ -66,6 +70,8 @@ class WireReader {
   // nested record's bytes): each one uses up a level of the runtime's
   // recursion limit, as groups do.
   explicit WireReader(std::string_view data, int depth = 0);
+  WireReader(const WireReader&) = delete;
+  WireReader& operator=(const WireReader&) = delete;
 
   // Reads the next field into *field. Returns false at the end of the data or
   // at a problem; stop() and offset() then say which and where.
@@ -73,18 +79,20 @@ class WireReader {
 
   WireStop stop() const { return stop_; }
   // The offset of the next unread byte, or of the field where it stopped.
-  size_t offset() const { return pos_; }
+  size_t offset() const { return offset_; }
 
  private:
-  bool ReadKey(uint32_t* key);
-  bool ReadVarint(uint64_t* value);
-  bool ReadLength(uint64_t* length);
-  bool SkipGroup(uint32_t number, int depth, size_t* end_key_offset);
+  size_t Position() const;
+  size_t Remaining() const { return data_.size() - Position(); }
+  bool ReadShort(uint64_t* value, WireStop too_long);
+  bool ReadKey(uint32_t* number, uint32_t* type);
+  bool ReadValue(uint32_t number, uint32_t type, WireField* field);
+  bool SkipGroup(uint32_t number, size_t* end_key);
   bool Fail(WireStop stop);
 
   std::string_view data_;
-  int depth_budget_;
-  size_t pos_ = 0;
+  ::google::protobuf::io::CodedInputStream input_;
+  size_t offset_ = 0;
   WireStop stop_ = WireStop::kEnd;
 };
 

@@ -341,33 +341,6 @@ group_errors() {
   expect "missing manifest" 1 pack nope.json -o bad.bin
   err_is "missing manifest" "nope.json: no such file"
 
-  # Blobs that do not parse name the file and say why, on one line; show,
-  # check and unpack all refuse them.
-  printf '\x08\x01\x12\x05ab' >truncated.bin
-  printf '\x08\x01\x32\x02\x0a\x00\x00\x00\x00\x00' >padded.bin
-  printf '\x08\x01\xff\xff\xff\xff\xff\xff' >ffpadded.bin
-  printf '\x08\x01\x32\x03\x0a\x05a' >nested.bin
-  printf '\x0c' >endgroup.bin
-  local blob
-  for blob in truncated padded ffpadded nested endgroup; do
-    expect "$blob: show" 1 show $blob.bin
-    err_has "$blob: show" "fwconfig: $blob.bin: not a valid configuration: "
-    one_line_err "$blob: show"
-    expect "$blob: check" 1 check $blob.bin
-    expect "$blob: unpack" 1 unpack $blob.bin -d $blob.dir
-    absent "$blob: unpack writes nothing" $blob.dir
-  done
-  expect truncated 1 show truncated.bin
-  err_is truncated "truncated.bin: not a valid configuration: truncated: the field at offset 2 is cut short by the end of the data"
-  expect padded 1 show padded.bin
-  err_is padded "padded.bin: not a valid configuration: trailing garbage: 4 bytes at offset 6 after a valid configuration (zero padding), starting with a zero key"
-  expect "0xff padding" 1 check ffpadded.bin
-  out_has "0xff padding" "ffpadded.bin: not a valid configuration: trailing garbage: 6 bytes at offset 2 after a valid configuration (0xff padding)"
-  expect "nested" 1 show nested.bin
-  err_is nested "nested.bin: not a valid configuration: configFiles[0] at offset 2: a field cut short by the end of the data at offset 4"
-  expect "missing blob" 1 show nope.bin
-  err_is "missing blob" "nope.bin: no such file"
-
   # Outputs: no clobbering without --force, nothing half-written, no stray
   # temporary file.
   mkdir -p outdir
@@ -521,81 +494,13 @@ group_inspect() {
     '\x10\x05'                           # field 2 as a varint: wrong wire type
   )
   printf '%b' "${parts[@]}" >odd.bin
+  # What show and check print is checked in-process (inspect_test.cc);
+  # here, the exit statuses of the binary.
   expect "odd: show" 0 show odd.bin
-  out_has "odd: show" "configVersion: 3"
-  out_lacks "odd: no release type" "releaseType: "
-  out_has "odd: show" "unknown field 4 (releaseType), varint: 07 (= 7), out of range"
-  out_has "odd: show" "unknown field 5 (enablingMethod), varint: ff ff ff ff ff ff ff ff ff 01 (= -1), out of range"
-  out_has "odd: show" "unknown field 15, varint: 05 (= 5)"
-  out_has "odd: show" "unknown field 16, len, 3 bytes: 61 62 63"
-  out_has "odd: show" "unknown field 17, fixed32: 01 00 00 00 (= 1)"
-  out_has "odd: show" "unknown field 18, fixed64: 02 00 00 00 00 00 00 00 (= 2)"
-  out_has "odd: show" "unknown field 19, group, 2 bytes: 08 01"
-  out_has "odd: show" "unknown field 2 (configName), varint: 05 (= 5)"
-  out_has "odd: show versions' unknown" "  unknown field 4, varint: 02 (= 2)"
-  out_has "odd: show file's unknown" "    unknown field 3, varint: 05 (= 5)"
-
   expect "odd: check" 0 check odd.bin
-  out_has "odd: check" "odd.bin: releaseType: value 7 is out of range, kept as an unknown field"
-  out_has "odd: check" "odd.bin: enablingMethod: value -1 is out of range, kept as an unknown field"
-  out_has "odd: check" "odd.bin: unknown field 15 (varint)"
-  out_has "odd: check" "odd.bin: unknown field 19 (group)"
-  out_has "odd: check" "odd.bin: unknown field 2 (varint): the wire type does not match configName"
-  out_has "odd: check" "odd.bin: vendorFirmwareVersions: unknown field 4 (varint)"
-  out_has "odd: check" "odd.bin: configFiles[0]: unknown field 3 (varint)"
-  out_has "odd: check" 'odd.bin: configFiles[1]: name "a" is also used by configFiles[0]'
-  out_has "odd: check" "odd.bin: not in canonical form"
-  out_has "odd: check" "odd.bin: valid configuration (74 bytes, 2 config files), 13 findings"
   expect "odd: check --strict" 1 check --strict odd.bin
-
-  # Unknown fields survive show --json and pack, in canonical order.
-  printf '%b' '\x08\x03' '\x1a\x05\x0a\x01v\x18\x01' '\x32\x05\x0a\x01a\x18\x05' '\x20\x07\x78\x05' >unknown.bin
-  expect "unknown: check" 0 check unknown.bin
-  out_lacks "unknown: canonical" "canonical"
-  expect "unknown: show --json" 0 show unknown.bin --json
-  out_has "unknown: kept" '"unknownFieldsBase64": "IAd4BQ=="'
-  cp out unknown.json
-  expect "unknown: pack" 0 pack unknown.json -o unknown.repacked.bin
-  same "unknown: show --json, pack" unknown.bin unknown.repacked.bin
-
-  # Out of canonical order: still shown, with a warning for the JSON.
-  printf '%b' '\x20\x01' '\x08\x03' >reordered.bin
-  expect "reordered: show --json" 0 show reordered.bin --json
-  err_is "reordered: warning" "reordered.bin: warning: not in canonical form; packing its manifest gives other bytes with the same content"
-  expect "reordered: check" 0 check reordered.bin
-  out_has "reordered: check" "not in canonical form: fields out of order, repeated or not minimally encoded, so a repack differs from offset 0 on"
-
-  # A clean blob has nothing to report, also with --strict.
-  printf '%b' '\x08\x03' '\x32\x06\x0a\x01a\x12\x01x' >clean.bin
-  expect "clean: check" 0 check --strict clean.bin
-  if [[ $(cat out) == "clean.bin: valid configuration (10 bytes, 1 config file)" ]]; then pass; else fail "clean: check says '$(cat out)'"; fi
-  : >empty.bin
-  expect "empty: check" 0 check empty.bin
-  out_has "empty: check" "empty.bin: holds no fields"
-
-  # Several blobs: each reported, the bad one fails the run.
   printf '\x08' >bad.bin
-  expect "several" 1 check clean.bin bad.bin odd.bin
-  out_has "several: first" "clean.bin: valid configuration"
-  out_has "several: last" "odd.bin: valid configuration"
-  out_has "several: bad" "bad.bin: not a valid configuration"
-
-  # Long values are shortened with their size; --full shows them whole.
-  local long
-  long=$(printf 'line%03d\\n' $(seq 1 40))
-  printf '{"configFiles": [{"name": "long.txt", "content": "%s"}, {"name": "bin", "contentBase64": "AAECAwQFBgcICQoLDA0ODxAREhM="}, {"name": "\\u001b[31mred"}]}' \
-    "$long" >long.json
-  expect "long: pack" 0 pack long.json -o long.bin
-  expect "long: show" 0 show long.bin
-  out_has "long: size" 'content: 320 bytes, text: "line001\nline002\n'
-  out_has "long: shortened" '"...'
-  out_lacks "long: shortened" 'line040'
-  out_has "long: binary" "content: 20 bytes, binary: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f ..."
-  out_has "long: escaped name" 'name: "\x1b[31mred"'
-  if grep -q $'\x1b' out; then fail "long: raw escape character on the terminal"; else pass; fi
-  expect "long: show --full" 0 show --full long.bin
-  out_has "long: --full text" 'line040\n"'
-  out_has "long: --full binary" "000010  10 11 12 13"
+  expect "several" 1 check odd.bin bad.bin
 }
 
 # ------------------------------------------------ manifests from elsewhere --
@@ -849,67 +754,16 @@ group_atomic() {
 
 # ------------------------------------- pack and check agree on the bytes --
 group_agree() {
-  # Each value as the unknown fields of the top level, the version list and
-  # the first config file: pack either refuses it, naming the JSON path, or
-  # writes a blob that check accepts as canonical and that show --json and
-  # pack give back byte for byte. The library decides which.
-  groups() { python3 -c "import base64,sys; n=int(sys.argv[1]); print(base64.b64encode(b'\x0b'*n+b'\x0c'*n).decode())" "$1"; }
-  local values=(
-    "eAU="          # field 15, varint 5
-    "ggEDYWJj"      # field 16, len "abc"
-    "CAE="          # field 1: a field the top level stores
-    "IAc="          # field 4 = 7: an out-of-range release type at the top
-    "gP8ADA=="      # overlong key
-    "eIAA"          # field 15, overlong varint
-    "AA=="          # a zero key
-    "DA=="          # an end-group key
-    "eg=="          # field 15 cut short
-    "Bw=="          # field 0, wire type 7
-    "CwwM"          # a group closed twice
-    "$(groups 99)"  # 99 nested groups
-    "$(groups 100)" # 100: the limit at the top level, one too many inside
-    "$(groups 101)" # 101: too deep anywhere
-  )
-  local where value json i=0 path
-  for where in top list file; do
-    for value in "${values[@]}"; do
-      i=$((i + 1))
-      case $where in
-        top) json="{\"unknownFieldsBase64\": \"$value\"}"; path=unknownFieldsBase64 ;;
-        list) json="{\"vendorFirmwareVersions\": {\"unknownFieldsBase64\": \"$value\"}}"; path=vendorFirmwareVersions.unknownFieldsBase64 ;;
-        file) json="{\"configFiles\": [{\"name\": \"n\", \"unknownFieldsBase64\": \"$value\"}]}"; path='configFiles[0].unknownFieldsBase64' ;;
-      esac
-      echo "$json" >u$i.json
-      run pack u$i.json -o u$i.bin
-      local what="$where ${value:0:12}"
-      if [[ $status == 1 ]]; then
-        err_has "$what: refusal names the path" "u$i.json: $path: "
-        one_line_err "$what"
-        absent "$what: no blob" u$i.bin
-        continue
-      fi
-      if [[ $status != 0 ]]; then fail "$what: pack exit $status"; continue; fi
-      expect "$what: check" 0 check u$i.bin
-      out_lacks "$what: canonical" "canonical"
-      out_lacks "$what: well-formed" "malformed"
-      expect "$what: show --json" 0 show u$i.bin --json
-      cp out u$i.again.json
-      expect "$what: pack again" 0 pack u$i.again.json -o u$i.again.bin
-      same "$what: same bytes" u$i.bin u$i.again.bin
-    done
-  done
-  # Which of them the library keeps is fixed by the runtime; pin the ones
-  # the tool once got wrong.
-  for i in 1 2 4 12 13; do
-    if [[ -f u$i.bin ]]; then pass; else fail "top value $i: refused"; fi
-  done
-  for i in 3 5 6 7 8 9 10 11 14; do absent "top value $i: refused" u$i.bin; done
-  absent "100 nested groups in a config file: refused" u41.bin
-  if [[ -f u40.bin ]]; then pass; else fail "99 nested groups in a config file: refused"; fi
-  run pack u5.json -o x.bin
-  err_is "overlong key" "u5.json: unknownFieldsBase64: field 2032 (varint) at offset 0 would be parsed back as other bytes (80 7f 0c): not minimally encoded"
-  run pack u41.json -o x.bin
-  err_is "100 nested groups in a config file" "u41.json: configFiles[0].unknownFieldsBase64: expected whole wire-format fields, found groups nested too deep at offset 0"
+  # The table of values, at the top level, in the version list and in a
+  # config file, runs in-process (inspect_test.cc); here, the exit
+  # statuses of the binary for a value pack writes and one it refuses.
+  echo '{"unknownFieldsBase64": "eAU="}' >kept.json
+  expect "kept: pack" 0 pack kept.json -o kept.bin
+  expect "kept: check" 0 check kept.bin
+  expect "kept: check --strict" 1 check --strict kept.bin
+  echo '{"unknownFieldsBase64": "gP8ADA=="}' >refused.json
+  expect "refused: pack" 1 pack refused.json -o refused.bin
+  absent "refused: no blob" refused.bin
 }
 
 # --------------------------------------------------- the everyday commands --
@@ -930,13 +784,6 @@ group_everyday() {
 EOF
   pack_ok "a" m/a.json a.bin
 
-  # list: names in blob order, odd names quoted; -l adds size and kind.
-  expect "list" 0 list a.bin
-  if [[ $(cat out) == $'country.conf\nwifi/cal.bin\nold.txt\n"a\\nb"\nbare' ]]; then pass; else fail "list: got '$(cat out)'"; fi
-  expect "list -l" 0 list -l a.bin
-  out_has "list -l: text" "           9 text   country.conf"
-  out_has "list -l: binary" "           4 binary wifi/cal.bin"
-  out_has "list -l: no content" "           - none   bare"
   run list - <a.bin
   if [[ $status == 0 && $(wc -l <out) == 5 ]]; then pass; else fail "list from stdin"; fi
 
@@ -968,66 +815,17 @@ EOF
   expect "unpack an ambiguous name" 1 unpack dup.bin d -O
   err_is "unpack an ambiguous name" 'dup.bin: "d": used by configFiles[0] and configFiles[1]; cannot tell which'
 
-  # diff: the same record, the same record in other bytes, and each kind of
-  # difference, with diff's exit statuses.
-  expect "diff: same" 0 diff a.bin a.bin
-  if [[ ! -s out ]]; then pass; else fail "diff: same prints '$(cat out)'"; fi
-  printf '%b' '\x12\x02eu' '\x08\x03' >r1.bin
-  printf '%b' '\x08\x03' '\x12\x02eu' >r2.bin
-  expect "diff: reordered bytes" 0 diff r1.bin r2.bin
-  if [[ $(cat out) == "r1.bin and r2.bin hold the same configuration in different bytes (field order or encoding)" ]]; then pass; else fail "diff: reordered says '$(cat out)'"; fi
-  expect "diff --json: reordered" 0 diff --json r1.bin r2.bin
-  out_has "diff --json: same" '"same": true'
-  out_has "diff --json: other bytes" '"sameBytes": false'
+  # diff: what it prints is checked in-process (inspect_test.cc); here,
+  # the statuses of the binary, standard input and diff -u as the oracle.
   printf 'a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n' >m/long1.txt
   printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm' >m/long2.txt
   # Two hunks far apart, a line inserted at the start and one deleted.
   seq 1 60 >m/seq1.txt
   { echo 0; seq 1 4; echo five; seq 6 44; seq 46 60; } >m/seq2.txt
-  cat >m/b.json <<'EOF'
-{"configVersion": 4, "configName": "eu", "enablingMethod": "RESET_WIFI",
- "vendorFirmwareVersions": {"versions": ["1.0", "1.1"]},
- "configFiles": [
-   {"name": "wifi/cal.bin", "contentBase64": "AAEFAw=="},
-   {"name": "country.conf", "content": "ccode=US\n"},
-   {"name": "new.txt", "content": "y"},
-   {"name": "a\nb", "content": ""},
-   {"name": "bare", "unknownFieldsBase64": "GAU="}
- ],
- "unknownFieldsBase64": "eAU="}
-EOF
-  pack_ok "b" m/b.json b.bin
-  expect "diff: differ" 1 diff a.bin b.bin
-  out_has "diff: changed" "configVersion: changed, 3 -> 4"
-  out_has "diff: list" 'vendorFirmwareVersions.versions: changed, ["1.0"] -> ["1.0", "1.1"]'
-  out_has "diff: removed" "releaseType: removed, PRODUCT"
-  out_has "diff: added" "enablingMethod: added, RESET_WIFI"
-  out_has "diff: text content" 'configFiles "country.conf": changed, content, 9 bytes -> 9 bytes, text'
-  if grep -qzF -- $'--- a.bin country.conf\n+++ b.bin country.conf\n@@ -1 +1 @@\n-ccode=EU\n+ccode=US\n' out; then pass; else fail "diff: unified diff of country.conf"; fi
-  out_has "diff: binary content" 'configFiles "wifi/cal.bin": changed, content, 4 bytes -> 4 bytes, binary, first difference at offset 2'
-  out_has "diff: file added" 'configFiles "new.txt": added, 1 byte'
-  out_has "diff: file removed" 'configFiles "old.txt": removed, 1 byte'
-  out_has "diff: order" "configFiles: reordered, the names both hold in another order"
-  out_has "diff: unknown fields" "unknownFieldsBase64: added, field 15, varint: 05 (= 5)"
-  out_has "diff: a file's unknown fields" 'configFiles "bare".unknownFieldsBase64: added, field 3, varint: 05 (= 5)'
-  out_lacks "diff: an unchanged file" '"a\nb"'
-  expect "diff --json" 1 diff --json a.bin b.bin
-  out_has "diff --json: not same" '"same": false'
-  out_has "diff --json: a path" '"path": "configFiles \"new.txt\""'
-  if python3 -c 'import json; json.load(open("out"))' 2>/dev/null; then pass; else fail "diff --json: not JSON"; fi
-  expect "diff: trouble" 2 diff a.bin nope.bin
-  err_is "diff: trouble" "nope.bin: no such file"
+  expect "diff: same" 0 diff a.bin a.bin
   expect "diff: usage" 2 diff a.bin
   run diff - - <a.bin
   if [[ $status == 2 ]]; then pass; else fail "diff: stdin twice: exit $status"; fi
-  # Only "the same names" when none was added or removed.
-  printf '{"configFiles": [{"name": "x"}, {"name": "y"}]}' >m/xy.json
-  printf '{"configFiles": [{"name": "y"}, {"name": "x"}]}' >m/yx.json
-  pack_ok "xy" m/xy.json xy.bin
-  pack_ok "yx" m/yx.json yx.bin
-  expect "diff: swapped" 1 diff xy.bin yx.bin
-  if [[ $(cat out) == "configFiles: reordered, the same names in another order" ]]; then pass; else fail "diff: swapped says '$(cat out)'"; fi
-
   # The unified diff agrees with diff -u on the hunks.
   local from to
   for from in long1 long2 seq1 seq2; do
@@ -1043,40 +841,9 @@ EOF
     diff -u "m/$from.txt" "m/$to.txt" | sed -n '/^@@/,$p' >theirs.txt
     same "unified $from $to: as diff -u" theirs.txt ours.txt
   done
-
-  # check: every verdict on stdout, failures to run on stderr.
-  printf '\x08' >bad.bin
-  run check a.bin bad.bin nope.bin
-  if [[ $status == 1 ]]; then pass; else fail "check: exit $status"; fi
-  out_has "check: valid verdict on stdout" "a.bin: valid configuration"
-  out_has "check: invalid verdict on stdout" "bad.bin: not a valid configuration"
-  err_is "check: only the unreadable file on stderr" "nope.bin: no such file"
   run check - - <a.bin
   if [[ $status == 2 ]]; then pass; else fail "check: stdin twice: exit $status"; fi
   err_has "check: stdin twice" "fwconfig check: standard input ('-') given twice; it can be read only once"
-  # Names that clash on other file systems, and one too long for a path.
-  local long_name
-  long_name=$(printf 'd%.0s/' $(seq 1 2600))x
-  printf '{"configFiles": [{"name": "Readme.txt", "content": "1"}, {"name": "README.TXT", "content": "2"}, {"name": "caf\\u00e9", "content": "3"}, {"name": "cafe\\u0301", "content": "4"}, {"name": "%s", "content": "5"}]}' "$long_name" >m/clash.json
-  pack_ok "clash" m/clash.json clash.bin
-  err_has "clash: pack warns" "m/clash.json: configFiles[1]: warning: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case"
-  expect "clash: check" 0 check clash.bin
-  out_has "clash: case" "clash.bin: configFiles[1]: name \"README.TXT\" and configFiles[0]'s \"Readme.txt\" differ only in case: a file system that ignores case keeps one file"
-  out_has "clash: normalisation" "clash.bin: configFiles[3]: name \"cafe\\u0301\" and configFiles[2]'s \"caf\\u00e9\" are the same name under Unicode normalisation (NFC/NFD): a file system that normalises names keeps one file"
-  out_has "clash: long path" "clash.bin: configFiles[4]: name is 5201 bytes long, more than the 4096 of a path on most systems"
-  expect "clash: check --strict" 1 check --strict clash.bin
-  # The long name unpacks, and packs again.
-  expect "long name: unpack" 0 unpack clash.bin -d clash.dir
-  expect "long name: pack again" 0 pack clash.dir/manifest.json -o clash2.bin
-  same "long name: round trip" clash.bin clash2.bin
-
-  # A wrong file for a command says what it looks like.
-  expect "manifest to show" 1 show m/a.json
-  err_is "manifest to show" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
-  expect "manifest to check" 1 check m/a.json
-  out_has "manifest to check" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
-  expect "blob to pack" 1 pack a.bin -o x.bin
-  err_is "blob to pack" "a.bin: this looks like a configuration blob; did you mean 'fwconfig show'?"
   local command
   for command in list diff; do
     expect "$command --help" 0 "$command" --help
@@ -1103,41 +870,6 @@ group_plaintext() {
   err_has "pack warns: C1" 'm/np.json: configFiles[0]: warning: name "a\u009b31m" contains a control character (U+009B)'
   err_has "pack warns: bidi" 'm/np.json: configFiles[1]: warning: name "report\u202etxt.exe" contains U+202E'
   err_has "pack warns: DEL" 'm/np.json: configFiles[5]: warning: name "del\x7f" contains a control character (U+007F)'
-
-  # No raw character of these reaches standard output.
-  local raw
-  raw=$'\xc2\x9b|\xe2\x80\xae|\xe2\x81\xa6|\xe2\x81\xa9|\xe2\x80\x8b|\xef\xbb\xbf|\xe2\x80\xa8|\x7f'
-  local command
-  for command in "list np.bin" "list -l np.bin" "show np.bin" "show --full np.bin" "show --json np.bin" "check np.bin" "diff np.bin clean.bin" "diff --json np.bin clean.bin"; do
-    printf '{"configFiles": [{"name": "x", "content": "y"}]}' >m/clean.json
-    expect "clean: pack" 0 pack m/clean.json -o clean.bin --force
-    # shellcheck disable=SC2086 # the words of the command line
-    run $command
-    if grep -qaE "$raw" out err; then fail "$command: prints a raw control or format character"; else pass; fi
-  done
-  expect "list" 0 list np.bin
-  out_has "list: C1" '"a\u009b31m"'
-  out_has "list: bidi" '"report\u202etxt.exe"'
-  out_has "list: BOM" '"\ufeffbom"'
-  expect "show" 0 show np.bin
-  out_has "show: value" 'configName: "eu\u2066x\u2069"'
-  expect "diff" 1 diff np.bin clean.bin
-  out_has "diff: name" 'configFiles "line\u2028sep": removed'
-
-  # show --json escapes as \uXXXX: still JSON, and it packs to the same bytes.
-  expect "show --json" 0 show --json np.bin
-  out_has "show --json: C1" '"name": "a\u009b31m"'
-  out_has "show --json: DEL" '"name": "del\u007f"'
-  cp out np.json
-  expect "show --json: pack" 0 pack np.json -o np2.bin
-  same "show --json: same bytes" np.bin np2.bin
-
-  # check reports each name; --strict fails.
-  expect "check" 0 check np.bin
-  out_has "check: C1" 'np.bin: configFiles[0]: name "a\u009b31m" contains a control character (U+009B)'
-  out_has "check: zero width" 'np.bin: configFiles[2]: name "zero\u200bwidth" contains U+200B'
-  out_has "check: line separator" 'np.bin: configFiles[4]: name "line\u2028sep" contains U+2028'
-  expect "check --strict" 1 check --strict np.bin
 
   # unpack refuses controls, with or without --force, writing nothing.
   expect "unpack" 1 unpack np.bin -d np.dir

@@ -198,6 +198,9 @@ TEST_F(MemoryTest, EveryCommandOnNamedConfigFiles) {
   ExpectBounded({"list", "-l", blob}, {"named.bin"}, 0);
   ExpectBounded({"diff", blob, Path("reversed.bin")},
                 {"named.bin", "reversed.bin"}, 1);
+  // --json gives both orders of the million names.
+  ExpectBounded({"diff", "--json", blob, Path("reversed.bin")},
+                {"named.bin", "reversed.bin"}, 1);
   // Without contents only the manifest is written, naming every file.
   ExpectBounded({"unpack", blob, "-d", Path("named.dir")}, {"named.bin"}, 0);
 }

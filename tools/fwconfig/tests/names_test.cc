@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text.h"
+
 namespace fwconfig {
 namespace {
 
@@ -147,6 +149,31 @@ TEST(PortabilityWarningsTest, LookalikesAreShownWithTheirCodePoints) {
                            0),
             0u)
       << lines[2];
+}
+
+// A backslash, which other systems read as a separator, and a name longer
+// than a path: reported with the name, cut to what a line can hold.
+TEST(PortabilityWarningsTest, BackslashesAndLongNames) {
+  FirmwareConfigInfo info;
+  info.add_config_files()->set_name("dir\\file.txt");
+  std::string long_name;
+  for (int i = 0; i < 2500; ++i) long_name += "d/";
+  long_name += "x";
+  info.add_config_files()->set_name(long_name);
+  info.add_config_files()->set_name("../a\\b");  // refused: unpack's to say
+  std::vector<std::string> lines;
+  FindPortabilityWarnings(info, [&](const NameProblem& problem) {
+    lines.push_back(problem.path + ": " + problem.reason);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "configFiles[0]: name \"dir\\\\file.txt\" contains a backslash, "
+            "which other systems read as a directory separator");
+  EXPECT_EQ(lines[1], "configFiles[1]: name \"" +
+                          long_name.substr(0, kMaxShownNameBytes) +
+                          "\"... is 5001 bytes long, more than the 4096 of a "
+                          "path on most systems: unpack writes it, few "
+                          "programs can open it");
 }
 
 }  // namespace

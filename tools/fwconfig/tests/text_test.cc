@@ -113,6 +113,26 @@ TEST(PrintableTest, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(Printable("a\\b"), "\"a\\\\b\"");
 }
 
+// Names longer than a line can hold are cut at a character, with their
+// length; shorter ones are quoted, or left as they are, whole.
+TEST(QuoteNameTest, LongNamesAreCutWithTheirLength) {
+  const std::string at_limit(kMaxShownNameBytes, 'a');
+  EXPECT_EQ(QuoteName(at_limit), '"' + at_limit + '"');
+  EXPECT_EQ(PrintableName(at_limit), at_limit);
+  const std::string longer = at_limit + "b";
+  EXPECT_EQ(QuoteName(longer), '"' + at_limit + "\"... (257 bytes)");
+  EXPECT_EQ(PrintableName(longer), QuoteName(longer));
+  // Never inside a character: "é" is two bytes.
+  std::string e_acute;
+  for (size_t i = 0; i < kMaxShownNameBytes; i += 2) e_acute += "\u00e9";
+  EXPECT_EQ(
+      QuoteName("a" + e_acute),
+      "\"a" + e_acute.substr(0, kMaxShownNameBytes - 2) + "\"... (257 bytes)");
+  EXPECT_EQ(QuoteAscii("a" + e_acute).rfind("\"a\\u00e9", 0), 0u);
+  EXPECT_NE(QuoteAscii("a" + e_acute).find("\"... (257 bytes)"),
+            std::string::npos);
+}
+
 TEST(Utf8Test, StrictForms) {
   const struct {
     const char* bytes;
@@ -131,7 +151,10 @@ TEST(Utf8Test, StrictForms) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
+    // Bytes that are not UTF-8 are escaped one by one, the rest kept.
+    if (!c.utf8) EXPECT_EQ(Quote(c.bytes).find("\\x"), 1u);
   }
+  EXPECT_EQ(Quote("\xed\xa0\x80\xc3\xa9"), "\"\\xed\\xa0\\x80\xc3\xa9\"");
   EXPECT_TRUE(LooksLikeText("line\n\tindented\r\n"));
   EXPECT_TRUE(LooksLikeText("é"));
   EXPECT_FALSE(LooksLikeText(std::string("a\0", 2)));
@@ -140,8 +163,15 @@ TEST(Utf8Test, StrictForms) {
       LooksLikeText("\xc2\x9b"
                     "2J"));  // C1 CSI
   EXPECT_FALSE(LooksLikeText("del\x7f"));
-  // Format characters are text; printing escapes them.
+  // Format characters are text, which printing escapes; only plain text
+  // may reach a terminal raw.
   EXPECT_TRUE(LooksLikeText("r\u202et"));
+  EXPECT_FALSE(IsPlainText("r\u202et"));
+  EXPECT_FALSE(IsPlainText("zero\u200bwidth"));
+  EXPECT_FALSE(IsPlainText("a\u2028b"));
+  EXPECT_FALSE(IsPlainText("\x1b[2J"));
+  EXPECT_FALSE(IsPlainText("\xff"));
+  EXPECT_TRUE(IsPlainText("line\n\tcaf\u00e9\r\n"));
 }
 
 TEST(Base64Test, BothAlphabetsPaddingOptional) {

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // wire_test.cc: the tool's wire reader, field by field and stop by stop,
-// against hand-annotated bytes.
+// against hand-annotated bytes, and against the records' own parse on every
+// short input.
 
 #include "wire.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "schema.h"
 
 namespace fwconfig {
 namespace {
@@ -126,11 +130,51 @@ TEST(WireReaderTest, GroupDepthFollowsTheRuntimeLimit) {
   EXPECT_EQ(ReadAll(Groups(limit), /*depth=*/1).stop, WireStop::kTooDeep);
 }
 
+// What the walk is for: it explains the records' verdict, so it reaches a
+// clean end exactly when a record parses the bytes. A ConfigFile keeps
+// every field it does not store, and a config file inside a blob is the
+// same walk one level deep. Every input of up to four bytes drawn from the
+// bytes that matter to the wire format, and random longer ones.
+TEST(WireReaderTest, CleanEndExactlyWhenTheRecordsParse) {
+  const std::string kBytes(
+      "\x00\x01\x02\x04\x08\x0a\x0b\x0c\x0d\x0e\x0f"
+      "\x10\x12\x14\x7f\x80\xff",
+      17);
+  const auto agree = [](const std::string& bytes) {
+    ConfigFile file;
+    const bool clean = ReadAll(bytes).stop == WireStop::kEnd;
+    EXPECT_EQ(clean, file.ParseFromString(bytes)) << HexBytes(bytes);
+    FirmwareConfigInfo info;
+    const std::string blob = "\x32" +
+                             std::string(1, static_cast<char>(bytes.size())) +
+                             bytes;  // field 6, LEN, the bytes
+    const bool inner = ReadAll(bytes, /*depth=*/1).stop == WireStop::kEnd;
+    EXPECT_EQ(inner, info.ParseFromString(blob)) << HexBytes(bytes);
+  };
+  std::vector<std::string> inputs = {""};
+  for (size_t begin = 0; begin < inputs.size(); ++begin) {
+    if (inputs[begin].size() == 4) break;
+    for (const char c : kBytes) inputs.push_back(inputs[begin] + c);
+  }
+  for (const std::string& bytes : inputs) agree(bytes);
+  std::mt19937 random(25);
+  std::uniform_int_distribution<size_t> length(5, 100);
+  std::uniform_int_distribution<size_t> pick(0, kBytes.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string bytes(length(random), '\0');
+    for (char& c : bytes) c = kBytes[pick(random)];
+    agree(bytes);
+  }
+}
+
 TEST(WireReaderTest, VarintValueAndHex) {
   WireReader reader("\x08\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01");
   WireField field;
   ASSERT_TRUE(reader.Next(&field));
-  EXPECT_EQ(field.varint, UINT64_MAX);
+  EXPECT_EQ(field.integer, UINT64_MAX);
+  WireReader fixed("\x0d\x01\x02\x03\x04");  // field 1, fixed32
+  ASSERT_TRUE(fixed.Next(&field));
+  EXPECT_EQ(field.integer, 0x04030201u);
   EXPECT_EQ(HexBytes("\x0a\x03"
                      "a"),
             "0a 03 61");
