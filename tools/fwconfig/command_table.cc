@@ -164,7 +164,8 @@ const std::vector<CommandDef>& Commands() {
                "holds the manifest's (by default the manifest's directory "
                "itself)"},
               {"force", 'f', nullptr, Completion::kNothing,
-               "replace BLOB if it exists; allow a blob on a terminal"},
+               "replace BLOB if it is a file that exists, or write into it if "
+               "it is a block device; allow a blob on a terminal"},
           },
           {Completion::kFile},
           R"(The manifest is a JSON object in protobuf's JSON mapping of the schema. Every
@@ -220,6 +221,14 @@ stays unless --force, and BLOB may not be the manifest or one of its content
 files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
 configuration can hold, is read or written, and memory stays within 48
 bytes per byte of the blob plus 64 MiB.
+
+What BLOB already is decides how it is written, as cp does: a FIFO or a
+character device is written into and stays (so '-o /dev/null' tries a
+manifest), a block device too but only with --force, and a symbolic link is
+followed: its target is written and the link stays (a link to nothing is
+refused). A regular file is replaced, with --force, by a new file in one
+step, with the old one's permission bits and, where pack may set it, its
+owner; its other hard links keep the old blob.
 
 Exit status: 0 on success, 1 when the manifest is bad or a file cannot be
 read or written, 2 on bad usage.)",

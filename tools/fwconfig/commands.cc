@@ -196,7 +196,7 @@ int Pack(const PackOptions& options, Streams& io) {
                display, root, &info, &inputs);
   FileId output;
   if (options.output != "-" &&
-      IdentifyPath(options.output, /*follow=*/false, &output)) {
+      IdentifyPath(options.output, /*follow=*/true, &output)) {
     FileId manifest;
     if (options.manifest != "-" &&
         IdentifyPath(options.manifest, /*follow=*/true, &manifest)) {

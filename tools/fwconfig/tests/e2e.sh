@@ -845,6 +845,22 @@ group_atomic() {
     done
   done
   rm -f m/huge.bin huge.bin m/two-mb.bin named.bin
+
+  # An output that is a FIFO or a device is written into, as the shell's '>'
+  # does: the FIFO's reader gets the blob, and the node stays what it is.
+  mkfifo out.fifo
+  cat out.fifo >fifo.got &
+  expect "FIFO: pack" 0 pack m/a.json -o out.fifo
+  wait $!
+  same "FIFO: the reader gets the blob" a.bin fifo.got
+  if [[ -p out.fifo ]]; then pass; else fail "FIFO: replaced"; fi
+  if mknod null c 1 3 2>/dev/null; then
+    expect "own null device: pack" 0 pack m/a.json -o null
+    expect "own null device: pack --force" 0 pack m/a.json -o null --force
+    if [[ -c null ]]; then pass; else fail "own null device: replaced"; fi
+  else
+    echo "note: cannot make a device node here; the device case is skipped" >&2
+  fi
 }
 
 # ------------------------------------- pack and check agree on the bytes --
