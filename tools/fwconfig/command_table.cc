@@ -213,8 +213,9 @@ names that 'fwconfig unpack' would refuse and names that clash on other file
 systems (see 'fwconfig check --help').
 
 Guarantees: the blob is written to an unnamed temporary file (or, where the
-file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
-and SIGQUIT remove) and linked into place in one step, so a failure or a
+file system lacks those, to a temporary name that every signal that ends
+the process and can be caught removes: SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+SIGPIPE, SIGUSR1, ...) and linked into place in one step, so a failure or a
 signal never leaves a partial blob or a temporary file (SIGKILL, which no
 program can catch, can leave a named temporary file); an existing BLOB
 stays unless --force, and BLOB may not be the manifest or one of its content
@@ -322,15 +323,20 @@ file has, that two have, or whose config file has no content is refused.
 
 Guarantees: all or nothing. Every file is first written without a name
 (an unnamed temporary file, or where the file system lacks those a
-temporary name that SIGINT, SIGTERM, SIGHUP and SIGQUIT remove); only when
-all are written are they given their names, with those signals held back.
+temporary name that every signal that ends the process and can be caught
+removes, as for pack); only when all are written are they given their
+names, with those signals held back.
 On any failure DIR is as it was before: a new DIR does not appear (it is
 built under a temporary name beside DIR and renamed into place), and an
 existing DIR keeps its old files, those that --force would have replaced
 included. Files in DIR that the blob does not name are left alone. Only
 SIGKILL, which no program can catch, can still leave a temporary name
 behind: during that last naming step, or while named temporaries are
-written.
+written. Before it writes, unpack removes what killed runs left, in DIR,
+beside it and in the directories it writes to: only names of the form
+.fwconfig-PID-N.tmp or .fwconfig-PID-N.old, and only once no process has
+that PID. An existing file in DIR that --force replaces is unlinked, as tar
+does: its other hard links keep the old content.
 
 Exit status: 0 on success, 1 when the blob is bad or cannot be read, a file
 cannot be written, or a name is refused, 2 on bad usage. With -v, a list

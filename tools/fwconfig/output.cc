@@ -33,11 +33,12 @@ StagedFile::StagedFile(int dir_fd, bool allow_unnamed,
     fd_ = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
   }
-  temporary_ = MakeTemporary(dir_fd, ".tmp", 0, [&](int dir, const char* n) {
-    fd_ = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 0666);
-    return fd_ >= 0;
-  });
+  temporary_ =
+      MakeTemporary(dir_fd, kTemporarySuffix, 0, [&](int dir, const char* n) {
+        fd_ = openat(
+            dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+      });
   if (!temporary_->ok()) Fail(temporary_->error());
 }
 
@@ -81,8 +82,9 @@ bool StagedFile::Link(int dir, const char* leaf) {
 bool StagedFile::Replace(int dir, const char* leaf) {
   if (temporary_ == nullptr) {
     // An unnamed file cannot replace a name: give it a temporary one.
-    const auto named = MakeTemporary(
-        dir, ".tmp", 0, [&](int d, const char* n) { return Link(d, n); });
+    const auto named =
+        MakeTemporary(dir, kTemporarySuffix, 0,
+                      [&](int d, const char* n) { return Link(d, n); });
     if (!named->ok()) {
       errno = named->error();
       return false;

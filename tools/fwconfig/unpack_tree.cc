@@ -4,6 +4,7 @@
 
 #include "unpack_tree.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -11,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "error.h"
 #include "posix.h"
@@ -88,6 +91,91 @@ int OpenParentBelow(int base, const std::string& root_display,
   return current.release();
 }
 
+// Removes the directory `name` in `parent` with everything below it, as
+// far as it lies on `device`, never following a link: a new DIR that a
+// killed unpack was building. Depth first, one descriptor a level; what
+// cannot be opened stays.
+void RemoveTree(int parent, const char* name, dev_t device) {
+  struct Level {
+    DIR* dir;
+    std::string name;  // in the level above
+  };
+  std::vector<Level> levels;
+  const auto descend = [&](int at, const char* entry) {
+    const int fd =
+        openat(at, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) return;
+    DIR* dir =
+        fstat(fd, &st) == 0 && st.st_dev == device ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+      close(fd);
+      return;
+    }
+    levels.push_back({dir, entry});
+  };
+  descend(parent, name);
+  while (!levels.empty()) {
+    DIR* dir = levels.back().dir;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      const std::string done = std::move(levels.back().name);
+      closedir(dir);
+      levels.pop_back();
+      unlinkat(levels.empty() ? parent : dirfd(levels.back().dir), done.c_str(),
+               AT_REMOVEDIR);
+      continue;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 ||
+        std::strcmp(entry->d_name, "..") == 0) {
+      continue;
+    }
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      descend(dirfd(dir), entry->d_name);
+    } else {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+}
+
+// Removes from the directory `dir_fd` the temporaries that killed runs of
+// the tool left there, and nothing else: only the tool's exact names, whose
+// process is gone (TemporaryIsStale). An old file moved aside is a file; a
+// temporary may also be a DIR that was being built, removed whole.
+void RemoveStaleTemporaries(int dir_fd) {
+  const int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  // Names first, removal after: a directory is not changed while read.
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(dir)) {
+    if (TemporaryIsStale(entry->d_name)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    const bool building =
+        S_ISDIR(st.st_mode) &&
+        name.compare(name.size() - std::strlen(kTemporarySuffix),
+                     std::string::npos, kTemporarySuffix) == 0;
+    if (building) {
+      RemoveTree(dirfd(dir), name.c_str(), st.st_dev);
+    } else if (!S_ISDIR(st.st_mode)) {
+      unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 UnpackTree::UnpackTree(const std::string& root, bool force)
@@ -151,6 +239,30 @@ void UnpackTree::CheckWritable(const std::string& relative) const {
   if (!force_) throw Error(display + ": exists (use --force to replace it)");
 }
 
+void UnpackTree::RemoveLeftovers(
+    const std::vector<std::string>& relatives) const {
+  RemoveStaleTemporaries(parent_fd_);
+  if (root_fd_ < 0) return;
+  RemoveStaleTemporaries(root_fd_);
+  std::set<std::string> seen;
+  for (const std::string& relative : relatives) {
+    const size_t slash = relative.rfind('/');
+    if (slash == std::string::npos ||
+        !seen.insert(relative.substr(0, slash)).second) {
+      continue;
+    }
+    std::string leaf;
+    try {
+      const Fd dir(OpenParentBelow(root_fd_, Printable(root_), relative,
+                                   nullptr, &leaf));
+      if (dir.get() >= 0) RemoveStaleTemporaries(dir.get());
+    } catch (const Error&) {
+      // A directory that cannot be walked holds nothing to remove here;
+      // staging the file says what is wrong with it.
+    }
+  }
+}
+
 void UnpackTree::Stage(const std::string& relative, std::string_view data) {
   const bool unnamed = unnamed_budget_ > 0;
   if (unnamed) --unnamed_budget_;
@@ -167,7 +279,7 @@ std::vector<std::string> UnpackTree::Commit() {
   std::unique_ptr<TemporaryName> building;
   Fd base;
   if (root_fd_ < 0) {
-    building = MakeTemporary(parent_fd_, ".tmp", AT_REMOVEDIR,
+    building = MakeTemporary(parent_fd_, kTemporarySuffix, AT_REMOVEDIR,
                              [](int dir, const char* name) {
                                return mkdirat(dir, name, 0777) == 0;
                              });
@@ -222,7 +334,7 @@ std::vector<std::string> UnpackTree::Commit() {
         // The old file moves aside and comes back should a later step fail.
         std::string aside;
         for (int attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
-          const std::string name = NextTemporaryName(".old");
+          const std::string name = NextTemporaryName(kAsideSuffix);
           if (renameat2(parent.get(), leaf.c_str(), parent.get(), name.c_str(),
                         RENAME_NOREPLACE) == 0) {
             aside = name;

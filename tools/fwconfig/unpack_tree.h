@@ -35,6 +35,11 @@ class UnpackTree {
   // that UnsafeNameReason accepts.
   void CheckWritable(const std::string& relative) const;
 
+  // Removes the temporaries that killed runs of the tool left beside DIR,
+  // in it, and in the existing directories that hold `relatives`: names of
+  // the tool's own form whose process is gone. Before anything is staged.
+  void RemoveLeftovers(const std::vector<std::string>& relatives) const;
+
   // Writes the content of `relative`, still without a name.
   void Stage(const std::string& relative, std::string_view data);
 

@@ -833,8 +833,12 @@ group_atomic() {
   printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
     "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' "$i"; done)" >m/named.json
   expect "named: pack" 0 pack m/named.json -o named.bin
-  for signal in TERM INT HUP; do
-    for delay in 0.1 0.4; do
+  # Every signal that ends the process and can be caught cleans up as
+  # SIGTERM does.
+  for signal in TERM INT HUP QUIT PIPE USR1 USR2 ALRM; do
+    local delays="0.3"
+    [[ $signal == TERM || $signal == INT ]] && delays="0.1 0.4"
+    for delay in $delays; do
       rm -rf kill/*
       (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack named.bin -d kill/dir) 2>/dev/null &
       sleep $delay
@@ -845,6 +849,36 @@ group_atomic() {
     done
   done
   rm -f m/huge.bin huge.bin m/two-mb.bin named.bin
+
+  # SIGKILL at many points of a long unpack, over an existing DIR with
+  # --force and into a new one, with few descriptors so that most files
+  # are named temporaries: what each killed run leaves, the next run
+  # removes before it writes.
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 5)) "$i" "$i"; done)" >m/long.json
+  expect "SIGKILL: pack" 0 pack m/long.json -o long.bin
+  rm -rf kill/*
+  local start took left=0 i
+  start=$(date +%s%N)
+  (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d kill/dir) 2>/dev/null
+  took=$((($(date +%s%N) - start) / 1000))
+  for i in $(seq 1 12); do
+    local target=kill/dir extra=--force
+    ((i % 3 == 0)) && target=kill/new$i extra=
+    # Spread over the whole run: staging, naming, the old files' removal.
+    (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d $target $extra) 2>/dev/null &
+    local delay=$((took * i / 13))
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    kill -s KILL $! 2>/dev/null
+    wait $! 2>/dev/null
+    left=$((left + $(find kill -name '.fwconfig-*' -prune | wc -l)))
+  done
+  if ((left > 0)); then pass; else fail "SIGKILL: no run was killed while it had temporaries"; fi
+  expect "SIGKILL: unpack --force after" 0 unpack long.bin -d kill/dir --force
+  expect "SIGKILL: unpack beside after" 0 unpack long.bin -d kill/fresh
+  if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "SIGKILL: left $(find kill -name '.fwconfig-*' | wc -l), such as $(find kill -name '.fwconfig-*' | head -2)"; fi
+  expect "SIGKILL: pack the unpacked" 0 pack kill/dir/manifest.json -o long2.bin
+  same "SIGKILL: DIR whole again" long.bin long2.bin
 
   # An output that is a FIFO or a device is written into, as the shell's '>'
   # does: the FIFO's reader gets the blob, and the node stays what it is.

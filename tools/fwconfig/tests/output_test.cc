@@ -14,39 +14,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "error.h"
+#include "scratch.h"
 
 namespace fwconfig {
 namespace {
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/fwconfig-output-test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name)) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   struct stat Lstat(const std::string& name) const {
     struct stat st = {};
     EXPECT_EQ(lstat(Path(name).c_str(), &st), 0) << name;
@@ -68,8 +46,6 @@ class OutputTest : public ::testing::Test {
                  makedev(static_cast<unsigned>(major),
                          static_cast<unsigned>(minor))) == 0;
   }
-
-  std::string dir_;
 };
 
 TEST_F(OutputTest, ARegularFileIsReplacedOnlyWithForceAndKeepsItsMode) {
