@@ -180,15 +180,18 @@ int Dispatch(const std::vector<std::string>& words, Streams& io, int* trouble) {
   }
   // Hidden: the build makes the manual page and the completion with it.
   if (words[0] == "--generate") {
-    if (words.size() == 2 && words[1] == "man") {
-      io.out.Write(ManualPage("fwconfig " FWCONFIG_VERSION));
+    // The page's date comes from the build, which reads the changelog, so
+    // that the page is the same whenever it is made.
+    if ((words.size() == 2 || words.size() == 3) && words[1] == "man") {
+      io.out.Write(ManualPage("fwconfig " FWCONFIG_VERSION,
+                              words.size() == 3 ? words[2] : ""));
       return kExitOk;
     }
     if (words.size() == 2 && words[1] == "bash") {
       io.out.Write(BashCompletion());
       return kExitOk;
     }
-    throw UsageError("", "--generate needs one of: man, bash");
+    throw UsageError("", "--generate needs one of: man [DATE], bash");
   }
   // The top level's options end at the command, or at "--" before it.
   const Arguments a(top, words);
@@ -210,6 +213,10 @@ int Dispatch(const std::vector<std::string>& words, Streams& io, int* trouble) {
     std::vector<std::string> names;
     for (const CommandDef& c : Commands()) names.emplace_back(c.name);
     names.emplace_back("help");
+    // 'fwconfig version' means the option.
+    for (const OptionDef& option : top.options) {
+      names.push_back(std::string("--") + option.long_name);
+    }
     a.Fail(WithSuggestion("unknown command '" + Printable(rest[0]) + "'",
                           rest[0], names));
   }

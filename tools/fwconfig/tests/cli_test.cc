@@ -86,7 +86,10 @@ TEST(RunTest, UsageErrors) {
        "once"},
       {{"unpack", "b", "n", "-O", "-d", "d"},
        "fwconfig unpack: -O and -d exclude each other"},
-      {{"--generate", "zsh"}, "fwconfig: --generate needs one of: man, bash"},
+      {{"--generate", "zsh"},
+       "fwconfig: --generate needs one of: man [DATE], bash"},
+      {{"version"},
+       "fwconfig: unknown command 'version'; did you mean '--version'?"},
       {{"--", "--help"},
        "fwconfig: unknown command '--help'; did you mean 'help'?"},
   };

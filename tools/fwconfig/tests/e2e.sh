@@ -501,6 +501,25 @@ group_unpack() {
   out_has "--verbose lists files" "manifest.json"
   if [[ $(cat existing.dir/a) == "new a" && $(cat existing.dir/b) == "new b" ]]; then pass; else fail "--force: files not written"; fi
   if [[ -z $(find existing.dir -name '.fwconfig-*') ]]; then pass; else fail "temporary files left"; fi
+
+  # A blob read from standard input that is a terminal is refused at once,
+  # as tar refuses to read an archive there, instead of waiting in silence.
+  local command
+  for command in show list check unpack; do
+    python3 - "$command" "${emulator[@]}" "$fwconfig" >out 2>err <<'PY'
+import pty, subprocess, sys
+command, tool = sys.argv[1], sys.argv[2:]
+_, terminal = pty.openpty()
+extra = ["-d", "tty.dir"] if command == "unpack" else []
+try:
+    run = subprocess.run(tool + [command, "-"] + extra, stdin=terminal,
+                         capture_output=True, text=True, timeout=20)
+except subprocess.TimeoutExpired:
+    sys.exit("waited for the terminal")
+sys.stdout.write("%d\n%s" % (run.returncode, run.stderr))
+PY
+    if [[ $(cat out) == $'1\nfwconfig: <stdin>: refusing to read a blob from a terminal (name a file, or redirect standard input)' ]]; then pass; else fail "$command - on a terminal: $(cat out err)"; fi
+  done
 }
 
 # ---------------------------------------------- unknown fields and checks --
@@ -841,7 +860,7 @@ group_atomic() {
     for delay in $delays; do
       rm -rf kill/*
       (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack named.bin -d kill/dir) 2>/dev/null &
-      sleep $delay
+      sleep "$delay"
       kill -s $signal $! 2>/dev/null
       wait $! 2>/dev/null
       if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "named, SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*' | head -3)"; fi
@@ -863,12 +882,12 @@ group_atomic() {
   (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d kill/dir) 2>/dev/null
   took=$((($(date +%s%N) - start) / 1000))
   for i in $(seq 1 12); do
-    local target=kill/dir extra=--force
-    ((i % 3 == 0)) && target=kill/new$i extra=
+    local target=kill/dir extra=(--force)
+    ((i % 3 == 0)) && target=kill/new$i extra=()
     # Spread over the whole run: staging, naming, the old files' removal.
-    (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d $target $extra) 2>/dev/null &
-    local delay=$((took * i / 13))
-    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d "$target" "${extra[@]}") 2>/dev/null &
+    local at=$((took * i / 13))
+    sleep "$(printf '%d.%06d' $((at / 1000000)) $((at % 1000000)))"
     kill -s KILL $! 2>/dev/null
     wait $! 2>/dev/null
     left=$((left + $(find kill -name '.fwconfig-*' -prune | wc -l)))
