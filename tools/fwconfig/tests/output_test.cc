@@ -150,5 +150,34 @@ TEST_F(OutputTest, DevicesAreWrittenIntoAndNeverReplaced) {
   EXPECT_TRUE(S_ISBLK(Lstat("block").st_mode));
 }
 
+// pack through the command line: an existing blob stays without --force
+// and on a bad manifest, and nothing but the blob is left in its directory.
+TEST_F(OutputTest, PackKeepsTheOldBlobUntilItHasANewOne) {
+  Write("one.json", R"({"configVersion": 1})");
+  Write("two.json", R"({"configVersion": 2})");
+  Write("bad.json", R"({"releaseType": 7})");
+  ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+  const std::string blob = Path("out/blob.bin");
+  ASSERT_EQ(RunLine({"pack", Path("one.json"), "-o", blob}).status, kExitOk);
+  const std::string one = Read("out/blob.bin");
+  const Result clobber = RunLine({"pack", Path("two.json"), "-o", blob});
+  EXPECT_EQ(clobber.status, kExitFailure);
+  EXPECT_EQ(clobber.err,
+            "fwconfig: " + blob + ": exists (use --force to replace it)\n");
+  EXPECT_EQ(RunLine({"pack", Path("bad.json"), "-o", blob, "--force"}).status,
+            kExitFailure);
+  EXPECT_EQ(Read("out/blob.bin"), one);
+  EXPECT_EQ(RunLine({"pack", Path("two.json"), "-o", blob, "--force"}).status,
+            kExitOk);
+  EXPECT_EQ(Read("out/blob.bin"), "\x08\x02");  // field 1, varint 2
+  ASSERT_EQ(unlink(blob.c_str()), 0);
+  EXPECT_EQ(rmdir(Path("out").c_str()), 0) << "a temporary file was left";
+  const Result missing =
+      RunLine({"pack", Path("one.json"), "-o", Path("no/such/dir/blob.bin")});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_EQ(missing.err, "fwconfig: " + Path("no/such/dir/blob.bin") +
+                             ": cannot write: No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace fwconfig
