@@ -123,8 +123,11 @@ const CommandDef& TopLevel() {
           {"version", 0, nullptr, Completion::kNothing, "print the version"},
       },
       {},
-      R"(A BLOB or MANIFEST of '-' is standard input, which can be read once; '-o -'
-writes standard output. The manifest format is in 'fwconfig pack --help'.
+      R"(A BLOB or MANIFEST of '-' is standard input, which can be read once (a blob
+is refused at once when standard input is a terminal); '-o -' writes
+standard output, and an output that is a FIFO or a device is written into,
+never replaced. 'fwconfig pack --help' has the rules for outputs and the
+manifest format.
 'fwconfig help COMMAND' and 'fwconfig --help COMMAND' print a command's
 help, as 'fwconfig COMMAND --help' does. Options may come before, between
 or after the arguments, '--' ends them, and a long option may be shortened
