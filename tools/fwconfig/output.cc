@@ -157,7 +157,11 @@ OutputPlace LocateOutput(const std::string& path, const std::string& display,
       throw Error(display + ": cannot write: " + ErrnoText(errno));
     }
     char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) throw Error(Changed(display));
+    if (resolved == nullptr) {
+      throw Error(errno == ENOENT
+                      ? Changed(display)
+                      : display + ": cannot write: " + ErrnoText(errno));
+    }
     place.path = resolved;
     free(resolved);
     struct stat now;
