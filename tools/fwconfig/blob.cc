@@ -214,6 +214,7 @@ class BlobPrefixCheck final : public PrefixCheck {
 }  // namespace
 
 std::string ReadBlob(const std::string& path) {
+  RefuseTerminalInput(path, "a blob");
   BlobPrefixCheck check;
   return ReadInput(path, kMaxBlobBytes,
                    "2 GiB, the most a configuration can hold", &check);

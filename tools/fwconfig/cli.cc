@@ -75,6 +75,42 @@ std::string WithSuggestion(const std::string& message, const std::string& word,
                             : message + "; did you mean '" + suggestion + "'?";
 }
 
+// What is wrong with the option `word` for which getopt_long returned
+// `status` (':' or '?', with optopt set).
+std::string OptionError(const std::vector<OptionDef>& options, int status,
+                        const std::string& word) {
+  const OptionDef* option = OptionFor(options, optopt);
+  if (status == ':') {
+    return word.rfind("--", 0) == 0
+               ? "option --" + std::string(option->long_name) + " needs a value"
+               : std::string("option -") + option->short_name +
+                     " needs a value";
+  }
+  if (option != nullptr) {
+    return "option --" + std::string(option->long_name) + " takes no value";
+  }
+  if (optopt != 0) {
+    return "unknown option '-" +
+           Printable(std::string(1, static_cast<char>(optopt))) + "'";
+  }
+  // A long option that is unknown or an ambiguous abbreviation.
+  const std::string name = word.substr(2, word.find('=') - 2);
+  std::vector<std::string> names;
+  std::string matches;
+  for (const OptionDef& o : options) {
+    names.push_back(std::string("--") + o.long_name);
+    if (std::string_view(o.long_name).substr(0, name.size()) == name) {
+      matches +=
+          (matches.empty() ? "'--" : ", '--") + std::string(o.long_name) + "'";
+    }
+  }
+  if (!name.empty() && matches.find(',') != std::string::npos) {
+    return "option '--" + Printable(name) + "' is ambiguous: " + matches;
+  }
+  return WithSuggestion("unknown option '--" + Printable(name) + "'",
+                        "--" + name, names);
+}
+
 // "-o, --output BLOB" or "    --json", as the option lists show an option.
 std::string OptionTerm(const OptionDef& option) {
   std::string term = option.short_name != 0
@@ -180,15 +216,18 @@ int Dispatch(const std::vector<std::string>& words, Streams& io, int* trouble) {
   }
   // Hidden: the build makes the manual page and the completion with it.
   if (words[0] == "--generate") {
-    if (words.size() == 2 && words[1] == "man") {
-      io.out.Write(ManualPage("fwconfig " FWCONFIG_VERSION));
+    // The page's date comes from the build, which reads the changelog, so
+    // that the page is the same whenever it is made.
+    if ((words.size() == 2 || words.size() == 3) && words[1] == "man") {
+      io.out.Write(ManualPage("fwconfig " FWCONFIG_VERSION,
+                              words.size() == 3 ? words[2] : ""));
       return kExitOk;
     }
     if (words.size() == 2 && words[1] == "bash") {
       io.out.Write(BashCompletion());
       return kExitOk;
     }
-    throw UsageError("", "--generate needs one of: man, bash");
+    throw UsageError("", "--generate needs one of: man [DATE], bash");
   }
   // The top level's options end at the command, or at "--" before it.
   const Arguments a(top, words);
@@ -210,6 +249,10 @@ int Dispatch(const std::vector<std::string>& words, Streams& io, int* trouble) {
     std::vector<std::string> names;
     for (const CommandDef& c : Commands()) names.emplace_back(c.name);
     names.emplace_back("help");
+    // 'fwconfig version' means the option.
+    for (const OptionDef& option : top.options) {
+      names.push_back(std::string("--") + option.long_name);
+    }
     a.Fail(WithSuggestion("unknown command '" + Printable(rest[0]) + "'",
                           rest[0], names));
   }
@@ -270,42 +313,13 @@ Arguments::Arguments(const CommandDef& command,
   int c = 0;
   while ((c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(),
                           nullptr)) != -1) {
-    const OptionDef* option = OptionFor(options, optopt);
-    const std::string word = optind > 0 && optind <= argc
-                                 ? std::string(argv[optind - 1])
-                                 : std::string();
-    if (c == ':') {
-      Fail(word.rfind("--", 0) == 0
-               ? "option --" + std::string(option->long_name) + " needs a value"
-               : std::string("option -") + option->short_name +
-                     " needs a value");
+    if (c == ':' || c == '?') {
+      const std::string word = optind > 0 && optind <= argc
+                                   ? std::string(argv[optind - 1])
+                                   : std::string();
+      Fail(OptionError(options, c, word));
     }
-    if (c == '?' && option != nullptr) {
-      Fail("option --" + std::string(option->long_name) + " takes no value");
-    }
-    if (c == '?' && optopt != 0) {
-      Fail("unknown option '-" +
-           Printable(std::string(1, static_cast<char>(optopt))) + "'");
-    }
-    if (c == '?') {
-      // A long option that is unknown or an ambiguous abbreviation.
-      const std::string name = word.substr(2, word.find('=') - 2);
-      std::vector<std::string> names;
-      std::string matches;
-      for (const OptionDef& o : options) {
-        names.push_back(std::string("--") + o.long_name);
-        if (std::string_view(o.long_name).substr(0, name.size()) == name) {
-          matches += (matches.empty() ? "'--" : ", '--") +
-                     std::string(o.long_name) + "'";
-        }
-      }
-      if (!name.empty() && matches.find(',') != std::string::npos) {
-        Fail("option '--" + Printable(name) + "' is ambiguous: " + matches);
-      }
-      Fail(WithSuggestion("unknown option '--" + Printable(name) + "'",
-                          "--" + name, names));
-    }
-    option = OptionFor(options, c);
+    const OptionDef* option = OptionFor(options, c);
     // A flag may be repeated; a second value would silently override the
     // first, so it is refused.
     if (!values_.emplace(option->long_name, optarg ? optarg : "").second &&

@@ -92,8 +92,9 @@ std::string Suggestion(const std::string& word,
 // `fwconfig --help` for TopLevel(), `fwconfig COMMAND --help` otherwise.
 std::string HelpText(const CommandDef& command);
 
-// The manual page (roff) and the bash completion script.
-std::string ManualPage(const std::string& version);
+// The manual page (roff), dated `date` (such as "2026-12-31"), and the bash
+// completion script.
+std::string ManualPage(const std::string& version, const std::string& date);
 std::string BashCompletion();
 
 // Runs the command line `words` (without the program name), writing to `io`,

@@ -123,8 +123,11 @@ const CommandDef& TopLevel() {
           {"version", 0, nullptr, Completion::kNothing, "print the version"},
       },
       {},
-      R"(A BLOB or MANIFEST of '-' is standard input, which can be read once; '-o -'
-writes standard output. The manifest format is in 'fwconfig pack --help'.
+      R"(A BLOB or MANIFEST of '-' is standard input, which can be read once (a blob
+is refused at once when standard input is a terminal); '-o -' writes
+standard output, and an output that is a FIFO or a device is written into,
+never replaced. 'fwconfig pack --help' has the rules for outputs and the
+manifest format.
 'fwconfig help COMMAND' and 'fwconfig --help COMMAND' print a command's
 help, as 'fwconfig COMMAND --help' does. Options may come before, between
 or after the arguments, '--' ends them, and a long option may be shortened
@@ -166,7 +169,8 @@ const std::vector<CommandDef>& Commands() {
                "holds the manifest's (by default the manifest's directory "
                "itself)"},
               {"force", 'f', nullptr, Completion::kNothing,
-               "replace BLOB if it exists; allow a blob on a terminal"},
+               "replace BLOB if it is a file that exists, or write into it if "
+               "it is a block device; allow a blob on a terminal"},
           },
           {Completion::kFile},
           R"(The manifest is a JSON object in protobuf's JSON mapping of the schema. Every
@@ -214,14 +218,23 @@ names that 'fwconfig unpack' would refuse and names that clash on other file
 systems (see 'fwconfig check --help').
 
 Guarantees: the blob is written to an unnamed temporary file (or, where the
-file system lacks those, to a temporary name that SIGINT, SIGTERM, SIGHUP
-and SIGQUIT remove) and linked into place in one step, so a failure or a
+file system lacks those, to a temporary name that every signal that ends
+the process and can be caught removes: SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+SIGPIPE, SIGUSR1, ...) and linked into place in one step, so a failure or a
 signal never leaves a partial blob or a temporary file (SIGKILL, which no
 program can catch, can leave a named temporary file); an existing BLOB
 stays unless --force, and BLOB may not be the manifest or one of its content
 files. BLOB's directory must exist. Nothing larger than 2 GiB, the most a
 configuration can hold, is read or written, and memory stays within 48
 bytes per byte of the blob plus 64 MiB.
+
+What BLOB already is decides how it is written, as cp does: a FIFO or a
+character device is written into and stays (so '-o /dev/null' tries a
+manifest), a block device too but only with --force, and a symbolic link is
+followed: its target is written and the link stays (a link to nothing is
+refused). A regular file is replaced, with --force, by a new file in one
+step, with the old one's permission bits and, where pack may set it, its
+owner; its other hard links keep the old blob.
 
 Exit status: 0 on success, 1 when the manifest is bad or a file cannot be
 read or written, 2 on bad usage.)",
@@ -316,15 +329,20 @@ file has, that two have, or whose config file has no content is refused.
 
 Guarantees: all or nothing. Every file is first written without a name
 (an unnamed temporary file, or where the file system lacks those a
-temporary name that SIGINT, SIGTERM, SIGHUP and SIGQUIT remove); only when
-all are written are they given their names, with those signals held back.
+temporary name that every signal that ends the process and can be caught
+removes, as for pack); only when all are written are they given their
+names, with those signals held back.
 On any failure DIR is as it was before: a new DIR does not appear (it is
 built under a temporary name beside DIR and renamed into place), and an
 existing DIR keeps its old files, those that --force would have replaced
 included. Files in DIR that the blob does not name are left alone. Only
 SIGKILL, which no program can catch, can still leave a temporary name
 behind: during that last naming step, or while named temporaries are
-written.
+written. Before it writes, unpack removes what killed runs left, in DIR,
+beside it and in the directories it writes to: only names of the form
+.fwconfig-PID-N.tmp or .fwconfig-PID-N.old, and only once no process has
+that PID. An existing file in DIR that --force replaces is unlinked, as tar
+does: its other hard links keep the old content.
 
 Exit status: 0 on success, 1 when the blob is bad or cannot be read, a file
 cannot be written, or a name is refused, 2 on bad usage. With -v, a list

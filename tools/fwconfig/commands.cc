@@ -184,7 +184,7 @@ int Pack(const PackOptions& options, Streams& io) {
                display, root, &info, &inputs);
   FileId output;
   if (options.output != "-" &&
-      IdentifyPath(options.output, /*follow=*/false, &output)) {
+      IdentifyPath(options.output, /*follow=*/true, &output)) {
     FileId manifest;
     if (options.manifest != "-" &&
         IdentifyPath(options.manifest, /*follow=*/true, &manifest)) {
@@ -301,6 +301,96 @@ std::vector<int> Select(const FirmwareConfigInfo& info,
   return selected;
 }
 
+// -O: the one selected content, on standard output.
+void WriteContentOut(const std::string& content, const UnpackOptions& options,
+                     const std::string& display, Streams& io) {
+  // Plain text is what a person reads there; binary bytes could drive the
+  // terminal itself, and format characters reorder what it shows.
+  if (io.out.IsTerminal() && !options.force && !IsPlainText(content)) {
+    throw Error(display + ": " + Quote(options.names.front()) +
+                ": refusing to write binary content to a terminal (use "
+                "--force, or redirect standard output)");
+  }
+  io.out.Write(content);
+}
+
+// Every name is judged before anything is written: the first problem is
+// refused, with how many more there are.
+void CheckUnpackNames(const FirmwareConfigInfo& info,
+                      const std::vector<int>& selected,
+                      const UnpackOptions& options,
+                      const std::string& manifest_name,
+                      const std::string& display) {
+  NameRules rules;
+  rules.manifest_name = manifest_name;
+  rules.allow_misleading = options.force;
+  rules.only = options.names.empty() ? nullptr : &selected;
+  NameProblem first;
+  size_t problems = 0;
+  FindUnpackNameProblems(info, rules, [&](const NameProblem& problem) {
+    if (problems++ == 0) first = problem;
+  });
+  if (problems == 0) return;
+  std::string more;
+  if (problems > 1) {
+    more =
+        " (and " + Plural(problems - 1, "more problem", "more problems") + ")";
+  }
+  throw Error(display + ": " + first.path + ": cannot unpack: " + first.reason +
+              more);
+}
+
+// Writes the selected config files, and the manifest unless its name is
+// empty, under DIR, all or nothing, and warns of old files left. Returns
+// the names written, a line each, for --verbose.
+std::string WriteTree(const FirmwareConfigInfo& info,
+                      const std::vector<int>& selected,
+                      const UnpackOptions& options,
+                      const std::string& manifest_name,
+                      const std::string& display, Streams& io) {
+  // Errors name the blob, and the entry where there is one.
+  const auto in_entry = [&](int i, auto step) {
+    try {
+      step();
+    } catch (const Error& e) {
+      const std::string entry = i < 0 ? "" : ConfigFilePath(i) + ": ";
+      throw Error(display + ": " + entry + e.what());
+    }
+  };
+  UnpackTree tree(options.directory, options.force);
+  std::vector<std::string> names;
+  for (const int i : selected) {
+    in_entry(i, [&] { tree.CheckWritable(info.config_files(i).name()); });
+    names.push_back(info.config_files(i).name());
+  }
+  if (!manifest_name.empty()) {
+    in_entry(-1, [&] { tree.CheckWritable(manifest_name); });
+    names.push_back(manifest_name);
+  }
+  tree.RemoveLeftovers(names);
+  std::string written;
+  for (const int i : selected) {
+    const ConfigFile& file = info.config_files(i);
+    in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
+    written += PrintableName(file.name()) + "\n";
+  }
+  std::vector<std::string> left;  // old files that could not be removed
+  in_entry(-1, [&] {
+    if (!manifest_name.empty()) {
+      tree.Stage(manifest_name, ManifestText(info, ContentForm::kFiles));
+      written += PrintableName(manifest_name) + "\n";
+    }
+    left = tree.Commit();
+  });
+  for (const std::string& line : left) {
+    std::string message = display;
+    message += ": warning: ";
+    message += line;
+    io.Warn(message);
+  }
+  return written;
+}
+
 }  // namespace
 
 int Unpack(const UnpackOptions& options, Streams& io) {
@@ -311,15 +401,8 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   std::vector<int> selected;
   if (!options.names.empty()) selected = Select(info, options.names, display);
   if (options.to_stdout) {
-    const std::string& content = info.config_files(selected.front()).content();
-    // Plain text is what a person reads there; binary bytes could drive
-    // the terminal itself, and format characters reorder what it shows.
-    if (io.out.IsTerminal() && !options.force && !IsPlainText(content)) {
-      throw Error(display + ": " + Quote(options.names.front()) +
-                  ": refusing to write binary content to a terminal (use "
-                  "--force, or redirect standard output)");
-    }
-    io.out.Write(content);
+    WriteContentOut(info.config_files(selected.front()).content(), options,
+                    display, io);
     return kExitOk;
   }
   if (options.names.empty()) {
@@ -331,66 +414,9 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   // another blob.
   const std::string manifest_name =
       options.names.empty() ? options.manifest_name : "";
-
-  // Every name is judged before anything is written.
-  NameRules rules;
-  rules.manifest_name = manifest_name;
-  rules.allow_misleading = options.force;
-  rules.only = options.names.empty() ? nullptr : &selected;
-  NameProblem first;
-  size_t problems = 0;
-  FindUnpackNameProblems(info, rules, [&](const NameProblem& problem) {
-    if (problems++ == 0) first = problem;
-  });
-  if (problems > 0) {
-    std::string more;
-    if (problems > 1) {
-      more = " (and " + Plural(problems - 1, "more problem", "more problems") +
-             ")";
-    }
-    throw Error(display + ": " + first.path +
-                ": cannot unpack: " + first.reason + more);
-  }
-
-  // Errors from here on name the blob, the entry and the file.
-  const auto in_entry = [&](int i, auto step) {
-    try {
-      step();
-    } catch (const Error& e) {
-      throw Error(display + ": " + ConfigFilePath(i) + ": " + e.what());
-    }
-  };
-  UnpackTree tree(options.directory, options.force);
-  for (const int i : selected) {
-    in_entry(i, [&] { tree.CheckWritable(info.config_files(i).name()); });
-  }
-  try {
-    if (!manifest_name.empty()) tree.CheckWritable(manifest_name);
-  } catch (const Error& e) {
-    throw Error(display + ": " + e.what());
-  }
-  std::string written;
-  std::vector<std::string> left;  // old files that could not be removed
-  for (const int i : selected) {
-    const ConfigFile& file = info.config_files(i);
-    in_entry(i, [&] { tree.Stage(file.name(), file.content()); });
-    written += Printable(file.name()) + "\n";
-  }
-  try {
-    if (!manifest_name.empty()) {
-      tree.Stage(manifest_name, ManifestText(info, ContentForm::kFiles));
-      written += Printable(manifest_name) + "\n";
-    }
-    left = tree.Commit();
-  } catch (const Error& e) {
-    throw Error(display + ": " + e.what());
-  }
-  for (const std::string& line : left) {
-    std::string message = display;
-    message += ": warning: ";
-    message += line;
-    io.Warn(message);
-  }
+  CheckUnpackNames(info, selected, options, manifest_name, display);
+  const std::string written =
+      WriteTree(info, selected, options, manifest_name, display, io);
   if (options.verbose) {
     try {
       io.out.Write(written);

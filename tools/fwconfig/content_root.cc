@@ -56,6 +56,86 @@ ContentRoot::ContentRoot(const std::string& root, const std::string& start)
 
 ContentRoot::~ContentRoot() { close(root_fd_); }
 
+namespace {
+
+// What a failed look-up of something just seen means: another process
+// renamed or replaced it meanwhile (ELOOP: it became a link, ENOTDIR: a
+// directory became a file, EINVAL: a link became something else), or a
+// failure of its own.
+std::string LookupReason(int error) {
+  if (error == ENOENT || error == ELOOP || error == ENOTDIR ||
+      error == EINVAL) {
+    return "changed while it was read (another process moved or replaced "
+           "it)";
+  }
+  return "cannot be read: " + ErrnoText(error);
+}
+
+// Why `relative` cannot name a content file at all, or "".
+std::string NameReason(const std::string& relative, const std::string& root) {
+  // The system would read the name only up to the NUL, another file.
+  if (relative.find('\0') != std::string::npos) {
+    return "contains a NUL byte, which no file name can hold";
+  }
+  if (relative.front() == '/') {
+    return "is absolute; content files are read from the " + root +
+           " (see --root)";
+  }
+  return "";
+}
+
+// Puts the target of the link `name` in `dir` in front of `pending`, for
+// the walk to continue from where the link is. Returns why not, or "".
+std::string FollowLink(int dir, const std::string& name,
+                       const std::string& root, int* links,
+                       std::deque<std::string>* pending) {
+  char target[PATH_MAX];
+  const ssize_t n = readlinkat(dir, name.c_str(), target, sizeof target - 1);
+  if (n < 0) return LookupReason(errno);
+  if (++*links > kMaxSymbolicLinks) {
+    return "has too many symbolic links on its way";
+  }
+  if (n == 0 || target[0] == '/') {
+    return "goes through a symbolic link to an absolute path, out of the " +
+           root + " (see --root)";
+  }
+  std::vector<std::string> parts =
+      SplitPath(std::string(target, static_cast<size_t>(n)));
+  pending->insert(pending->begin(), parts.begin(), parts.end());
+  return "";
+}
+
+std::string NotRegularReason(mode_t mode) {
+  return S_ISFIFO(mode)   ? "is a FIFO, not a regular file"
+         : S_ISCHR(mode)  ? "is a device, not a regular file"
+         : S_ISBLK(mode)  ? "is a device, not a regular file"
+         : S_ISSOCK(mode) ? "is a socket, not a regular file"
+                          : "is not a regular file";
+}
+
+// Opens the regular file `name` in `dir` that a look just saw; -1 with
+// *reason set.
+int OpenRegular(int dir, const std::string& name, std::string* reason) {
+  // Without blocking: should the file have been swapped for a FIFO since
+  // the look, the open must not wait for a writer.
+  const int fd =
+      openat(dir, name.c_str(),
+             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = LookupReason(errno);
+    return -1;
+  }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(fd);
+    *reason = LookupReason(ENOENT);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int ContentRoot::Open(const std::string& relative, std::string* problem) const {
   const std::string root = "content root " + Quote(root_);
   const auto fail = [&](const std::string& reason) {
@@ -66,13 +146,8 @@ int ContentRoot::Open(const std::string& relative, std::string* problem) const {
     *problem = "expected a file name";
     return -1;
   }
-  // The system would read the name only up to the NUL, another file.
-  if (relative.find('\0') != std::string::npos) {
-    return fail("contains a NUL byte, which no file name can hold");
-  }
-  if (relative.front() == '/') {
-    return fail("is absolute; content files are read from the " + root +
-                " (see --root)");
+  if (const std::string reason = NameReason(relative, root); !reason.empty()) {
+    return fail(reason);
   }
   // The directories walked so far, the root first, so that ".." can step
   // back without ever leaving the root.
@@ -103,55 +178,23 @@ int ContentRoot::Open(const std::string& relative, std::string* problem) const {
       return fail(errno == ENOENT ? "does not exist"
                                   : "cannot be read: " + ErrnoText(errno));
     }
+    std::string reason;
     if (S_ISLNK(st.st_mode)) {
-      char target[PATH_MAX];
-      const ssize_t n =
-          readlinkat(dir, component.c_str(), target, sizeof target - 1);
-      if (n < 0) return fail("cannot be read: " + ErrnoText(errno));
-      if (++links > kMaxSymbolicLinks) {
-        return fail("has too many symbolic links on its way");
-      }
-      if (n == 0 || target[0] == '/') {
-        return fail(
-            "goes through a symbolic link to an absolute path, out "
-            "of the " +
-            root + " (see --root)");
-      }
-      // The link's target continues the walk from where the link is.
-      std::vector<std::string> parts =
-          SplitPath(std::string(target, static_cast<size_t>(n)));
-      pending.insert(pending.begin(), parts.begin(), parts.end());
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
+      reason = FollowLink(dir, component, root, &links, &pending);
+      if (!reason.empty()) return fail(reason);
+    } else if (S_ISDIR(st.st_mode)) {
       walked.emplace_back(
           openat(dir, component.c_str(),
                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (walked.back().get() < 0) {
-        return fail("cannot be read: " + ErrnoText(errno));
-      }
-      continue;
+      if (walked.back().get() < 0) return fail(LookupReason(errno));
+    } else if (!pending.empty()) {
+      return fail("is not a directory on its way");
+    } else if (!S_ISREG(st.st_mode)) {
+      return fail(NotRegularReason(st.st_mode));
+    } else {
+      const int fd = OpenRegular(dir, component, &reason);
+      return fd >= 0 ? fd : fail(reason);
     }
-    if (!pending.empty()) return fail("is not a directory on its way");
-    if (!S_ISREG(st.st_mode)) {
-      return fail(S_ISFIFO(st.st_mode)   ? "is a FIFO, not a regular file"
-                  : S_ISCHR(st.st_mode)  ? "is a device, not a regular file"
-                  : S_ISBLK(st.st_mode)  ? "is a device, not a regular file"
-                  : S_ISSOCK(st.st_mode) ? "is a socket, not a regular file"
-                                         : "is not a regular file");
-    }
-    // Without blocking: should the file have been swapped for a FIFO since
-    // the look above, the open must not wait for a writer.
-    const int fd =
-        openat(dir, component.c_str(),
-               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail("cannot be read: " + ErrnoText(errno));
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      close(fd);
-      return fail("is not a regular file");
-    }
-    return fd;
   }
   return fail("is a directory");
 }

@@ -138,11 +138,39 @@ fwconfig pack config/manifest.json \-o config\-new.bin
 .fi
 .RE
 .PP
-Print a blob as a manifest, for a diff or a review:
+Print a blob as a manifest, for a review:
 .PP
 .RS 4
 .nf
 fwconfig show \-\-json config.bin > config.json
+.fi
+.RE
+.PP
+Name the config files of a blob with their sizes, and print one of them:
+.PP
+.RS 4
+.nf
+fwconfig list \-l config.bin
+fwconfig unpack config.bin country.conf \-O
+.fi
+.RE
+.PP
+Say what differs between two versions of a blob, or only whether they do:
+.PP
+.RS 4
+.nf
+fwconfig diff config.bin config\-new.bin
+fwconfig diff \-q config.bin config\-new.bin || echo changed
+.fi
+.RE
+.PP
+Check a manifest as pack would read it, without writing a blob; or try
+a pack, writing nothing:
+.PP
+.RS 4
+.nf
+fwconfig check manifest.json
+fwconfig pack manifest.json \-o /dev/null
 .fi
 .RE
 .SH "SEE ALSO"
@@ -277,7 +305,7 @@ complete -F _fwconfig fwconfig
 
 }  // namespace
 
-std::string ManualPage(const std::string& version) {
+std::string ManualPage(const std::string& version, const std::string& date) {
   const CommandDef& top = TopLevel();
   std::string summary = top.summary;
   summary[0] = static_cast<char>(summary[0] - 'A' + 'a');
@@ -285,8 +313,10 @@ std::string ManualPage(const std::string& version) {
   std::string out =
       ".\\\" Made by 'fwconfig --generate man' from its command table; do "
       "not edit.\n"
-      ".TH FWCONFIG 1 \"\" \"" +
-      Escape(version) +
+      // The date as the build gives it, digits and hyphens: a hyphen
+      // escaped would show as a minus sign.
+      ".TH FWCONFIG 1 \"" +
+      date + "\" \"" + Escape(version) +
       "\" \"User Commands\"\n"
       // No hyphenation and a ragged right edge: option and field names stay
       // whole, as they are typed.

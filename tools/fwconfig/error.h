@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // error.h: how fwconfig reports failure. Every failure is one line that
 // names the file (and, for a manifest, the JSON path) and says what was
-// wrong; main() prints it to standard error and picks the exit status.
+// wrong. Commands throw it; Run() (cli.h) prints it to standard error and
+// picks the exit status, and main() only hands Run() the command line.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_ERROR_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_ERROR_H_

@@ -66,6 +66,13 @@ bool ReadLimited(int fd, size_t limit, std::string* data, bool* too_large,
   }
 }
 
+void RefuseTerminalInput(const std::string& path, const char* what) {
+  if (path == "-" && isatty(STDIN_FILENO) == 1) {
+    throw Error(DisplayInput(path) + ": refusing to read " + what +
+                " from a terminal (name a file, or redirect standard input)");
+  }
+}
+
 std::string ReadInput(const std::string& path, size_t limit,
                       const char* what_limit, PrefixCheck* check) {
   const std::string display = DisplayInput(path);

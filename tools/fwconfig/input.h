@@ -31,6 +31,11 @@ class PrefixCheck {
   virtual std::string Problem(std::string_view prefix) = 0;
 };
 
+// Throws Error "<stdin>: refusing to read <what> from a terminal ..." when
+// `path` is "-" and standard input is a terminal: no one types a blob, and
+// a read would wait in silence, so it is refused at once, as tar does.
+void RefuseTerminalInput(const std::string& path, const char* what);
+
 // Reads all of `path` (standard input for "-"), at most `limit` bytes.
 // Throws Error "<display>: <reason>": no such file, a directory, a read
 // error, more than `limit` bytes (the message names the limit as

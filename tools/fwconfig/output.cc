@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "error.h"
 #include "input.h"
@@ -32,11 +33,12 @@ StagedFile::StagedFile(int dir_fd, bool allow_unnamed,
     fd_ = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
   }
-  temporary_ = MakeTemporary(dir_fd, ".tmp", 0, [&](int dir, const char* n) {
-    fd_ = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 0666);
-    return fd_ >= 0;
-  });
+  temporary_ =
+      MakeTemporary(dir_fd, kTemporarySuffix, 0, [&](int dir, const char* n) {
+        fd_ = openat(
+            dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+      });
   if (!temporary_->ok()) Fail(temporary_->error());
 }
 
@@ -80,8 +82,9 @@ bool StagedFile::Link(int dir, const char* leaf) {
 bool StagedFile::Replace(int dir, const char* leaf) {
   if (temporary_ == nullptr) {
     // An unnamed file cannot replace a name: give it a temporary one.
-    const auto named = MakeTemporary(
-        dir, ".tmp", 0, [&](int d, const char* n) { return Link(d, n); });
+    const auto named =
+        MakeTemporary(dir, kTemporarySuffix, 0,
+                      [&](int d, const char* n) { return Link(d, n); });
     if (!named->ok()) {
       errno = named->error();
       return false;
@@ -97,6 +100,14 @@ bool StagedFile::Replace(int dir, const char* leaf) {
   return true;
 }
 
+void StagedFile::KeepAttributes(const struct stat& old) {
+  // The owner first, since a change of owner clears the set-user-ID and
+  // set-group-ID bits; they are kept only with the owner they came with.
+  mode_t mode = old.st_mode & 07777;
+  if (fchown(fd_, old.st_uid, old.st_gid) != 0) mode &= ~(S_ISUID | S_ISGID);
+  if (fchmod(fd_, mode) != 0) Fail(errno);
+}
+
 void StagedFile::Fail(int error) const {
   throw Error(display_ + ": cannot write: " + ErrnoText(error));
 }
@@ -105,12 +116,101 @@ std::string DisplayOutput(const std::string& path) {
   return path == "-" ? "<stdout>" : DisplayInput(path);
 }
 
-void CheckOutputFree(const std::string& path, bool force) {
-  struct stat st;
-  if (path == "-" || lstat(path.c_str(), &st) != 0) return;
-  const std::string display = DisplayOutput(path);
-  if (S_ISDIR(st.st_mode)) throw Error(display + ": is a directory");
+namespace {
+
+// How an output is written: as a new file, over the file there (a regular
+// file, replaced in one step), or into what is there (a FIFO or a device,
+// which stays what it is, as cp and the shell's '>' treat them).
+enum class Existing { kNone, kReplaced, kWrittenInto };
+
+struct OutputPlace {
+  Existing existing = Existing::kNone;
+  std::string path;     // where the output goes: a link's target for a link
+  struct stat st = {};  // the existing file's, unless kNone
+};
+
+std::string Changed(const std::string& display) {
+  return display +
+         ": changed while it was written (another process moved "
+         "or replaced it); nothing was written";
+}
+
+// Where `path` is written, or Error for an output that is not, checked
+// before any work as well as when writing.
+OutputPlace LocateOutput(const std::string& path, const std::string& display,
+                         bool force) {
+  OutputPlace place;
+  place.path = path;
+  if (lstat(path.c_str(), &place.st) != 0) {
+    if (errno == ENOENT) return place;
+    throw Error(display + ": cannot write: " + ErrnoText(errno));
+  }
+  if (S_ISLNK(place.st.st_mode)) {
+    // The kernel follows the link, with its rules for links in shared
+    // directories; the target is then replaced, and the link stays.
+    const Fd target(open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (target.get() < 0 && errno == ENOENT) {
+      throw Error(display +
+                  ": is a symbolic link to nothing; not writing through it");
+    }
+    if (target.get() < 0 || fstat(target.get(), &place.st) != 0) {
+      throw Error(display + ": cannot write: " + ErrnoText(errno));
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      throw Error(errno == ENOENT
+                      ? Changed(display)
+                      : display + ": cannot write: " + ErrnoText(errno));
+    }
+    place.path = resolved;
+    free(resolved);
+    struct stat now;
+    if (stat(place.path.c_str(), &now) != 0 || now.st_dev != place.st.st_dev ||
+        now.st_ino != place.st.st_ino) {
+      throw Error(Changed(display));
+    }
+  }
+  const mode_t type = place.st.st_mode & S_IFMT;
+  if (type == S_IFDIR) throw Error(display + ": is a directory");
+  if (type == S_IFBLK && !force) {
+    throw Error(display + ": is a block device (use --force to write into it)");
+  }
+  if (type == S_IFIFO || type == S_IFCHR || type == S_IFBLK) {
+    place.existing = Existing::kWrittenInto;
+    return place;
+  }
+  if (type != S_IFREG) {
+    throw Error(display + ": is a socket or other special file; cannot write");
+  }
   if (!force) throw Error(display + ": exists (use --force to replace it)");
+  place.existing = Existing::kReplaced;
+  return place;
+}
+
+// Writes into the FIFO or device at `place`, as it is: a FIFO's open waits
+// for its reader, as the shell's does.
+void WriteInto(const OutputPlace& place, const std::string& display,
+               std::string_view data) {
+  const Fd fd(open(place.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    throw Error(display + ": cannot write: " + ErrnoText(errno));
+  }
+  struct stat now;
+  if (fstat(fd.get(), &now) != 0 ||
+      (now.st_mode & S_IFMT) != (place.st.st_mode & S_IFMT) ||
+      now.st_rdev != place.st.st_rdev) {
+    throw Error(Changed(display));
+  }
+  int error = 0;
+  if (!WriteAll(fd.get(), data, &error)) {
+    throw Error(display + ": cannot write: " + ErrnoText(error));
+  }
+}
+
+}  // namespace
+
+void CheckOutputFree(const std::string& path, bool force) {
+  if (path != "-") LocateOutput(path, DisplayOutput(path), force);
 }
 
 void BufferedOutput::Flush() {
@@ -123,18 +223,35 @@ void WriteOutput(const std::string& path, std::string_view data, bool force) {
   if (path.empty() || path.back() == '/') {
     throw Error(display + ": cannot write: not a file name");
   }
+  const OutputPlace place = LocateOutput(path, display, force);
+  if (place.existing == Existing::kWrittenInto) {
+    WriteInto(place, display, data);
+    return;
+  }
   std::string dir;
   std::string leaf;
-  SplitParent(path, &dir, &leaf);
+  SplitParent(place.path, &dir, &leaf);
   const Fd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.get() < 0) {
     throw Error(display + ": cannot write: " + ErrnoText(errno));
   }
   StagedFile file(dir_fd.get(), /*allow_unnamed=*/true, display);
+  if (place.existing == Existing::kReplaced) file.KeepAttributes(place.st);
   file.Write(data);
   const SignalHold hold;
-  const bool ok = force ? file.Replace(dir_fd.get(), leaf.c_str())
-                        : file.Link(dir_fd.get(), leaf.c_str());
+  bool ok = false;
+  if (place.existing == Existing::kReplaced) {
+    // Only the file that was looked at is replaced, not what another
+    // process may have put there since (a FIFO, a device).
+    struct stat now;
+    if (fstatat(dir_fd.get(), leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != place.st.st_dev || now.st_ino != place.st.st_ino) {
+      throw Error(Changed(display));
+    }
+    ok = file.Replace(dir_fd.get(), leaf.c_str());
+  } else {
+    ok = file.Link(dir_fd.get(), leaf.c_str());
+  }
   if (ok) return;
   if (errno == EEXIST) {
     throw Error(display + ": exists (use --force to replace it)");

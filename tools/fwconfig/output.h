@@ -3,10 +3,15 @@
 // never leaves a partial file behind: to an unnamed temporary file
 // (O_TMPFILE) that is linked into place at the end, or where the file
 // system lacks those to a named temporary that the signal handlers remove
-// (temporary.h). Standard output is written as it is made.
+// (temporary.h). Standard output is written as it is made. What is
+// already there decides how: a regular file is replaced in one step (which
+// breaks its hard links) with its permission bits and owner, a FIFO or a
+// device is written into and stays, and a symbolic link is followed.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_OUTPUT_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_OUTPUT_H_
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -21,12 +26,18 @@ namespace fwconfig {
 // else as DisplayInput shows it.
 std::string DisplayOutput(const std::string& path);
 
-// Throws Error when `path` exists and `force` is off, or is a directory:
-// the early test, before any work, for what WriteOutput would refuse.
+// Throws Error for what WriteOutput would refuse: the early test, before
+// any work.
 void CheckOutputFree(const std::string& path, bool force);
 
-// Writes `data` to `path` in one step. The directory of `path` must exist.
-// Without `force` an existing file stays as it is and Error is thrown.
+// Writes `data` to `path`. The directory of `path` (of its target, for a
+// symbolic link) must exist. A new file, or one that replaces a regular
+// file, appears in one step; a replaced file's permission bits and owner
+// (where this process may set it) are kept. A FIFO or a character device
+// is written into, never replaced; a block device too, but only with
+// `force`. A symbolic link is followed, and one that leads nowhere is
+// refused. Without `force` an existing regular file stays as it is. Throws
+// Error, leaving everything as it was.
 void WriteOutput(const std::string& path, std::string_view data, bool force);
 
 // An output written as it is made, in blocks, so that a long listing or
@@ -68,6 +79,10 @@ class StagedFile {
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
+
+  // Gives the file the permission bits of `old`, and its owner where this
+  // process may. Before Write. Throws Error.
+  void KeepAttributes(const struct stat& old);
 
   // Writes all of `data` and flushes it to the disk. Throws Error.
   void Write(std::string_view data);

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // temporary.h: temporary names that a signal cannot leave behind. Each
 // one is registered while it exists, and the handlers that
-// InstallSignalCleanup sets remove every registered name on SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT before the signal takes its usual effect.
+// InstallSignalCleanup sets remove every registered name on any signal that
+// ends the process and can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGUSR1, ...) before the signal takes its usual effect. What
+// SIGKILL leaves, a later run finds by its name and removes.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_TEMPORARY_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_TEMPORARY_H_
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -15,8 +18,9 @@
 
 namespace fwconfig {
 
-// Installs the handlers that remove named temporary files on SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT before the signal takes its usual effect.
+// Installs the handlers that remove named temporary files before a signal
+// that ends the process takes its usual effect, for every such signal that
+// has its default action.
 void InstallSignalCleanup();
 
 // Holds the cleanup signals back for its lifetime: the registry of names
@@ -32,9 +36,25 @@ class SignalHold {
   sigset_t old_;
 };
 
-// A name no config file can clash with for long; the caller retries with
-// the next one when it is taken.
+// The two suffixes of temporary names: a file or directory being written,
+// and an old file that unpack moved aside until its commit is done.
+inline constexpr char kTemporarySuffix[] = ".tmp";
+inline constexpr char kAsideSuffix[] = ".old";
+
+// A name no config file can clash with for long,
+// ".fwconfig-<pid>-<counter><suffix>"; the caller retries with the next
+// one when it is taken.
 std::string NextTemporaryName(const char* suffix);
+
+// The process id in a name of exactly NextTemporaryName's form with one of
+// the two suffixes, or 0 for any other name.
+pid_t TemporaryOwner(const char* name);
+
+// Whether `name` is a temporary name that a process no longer running left
+// behind (SIGKILL cannot be caught): its process id is free, or it is this
+// process's id but not a name this process registered. A process id in use
+// keeps its names, whichever process holds it now.
+bool TemporaryIsStale(const char* name);
 
 struct TemporaryEntry;
 

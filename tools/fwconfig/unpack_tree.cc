@@ -4,6 +4,7 @@
 
 #include "unpack_tree.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -11,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "error.h"
 #include "posix.h"
@@ -88,6 +91,91 @@ int OpenParentBelow(int base, const std::string& root_display,
   return current.release();
 }
 
+// Removes the directory `name` in `parent` with everything below it, as
+// far as it lies on `device`, never following a link: a new DIR that a
+// killed unpack was building. Depth first, one descriptor a level; what
+// cannot be opened stays.
+void RemoveTree(int parent, const char* name, dev_t device) {
+  struct Level {
+    DIR* dir;
+    std::string name;  // in the level above
+  };
+  std::vector<Level> levels;
+  const auto descend = [&](int at, const char* entry) {
+    const int fd =
+        openat(at, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) return;
+    DIR* dir =
+        fstat(fd, &st) == 0 && st.st_dev == device ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+      close(fd);
+      return;
+    }
+    levels.push_back({dir, entry});
+  };
+  descend(parent, name);
+  while (!levels.empty()) {
+    DIR* dir = levels.back().dir;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      const std::string done = std::move(levels.back().name);
+      closedir(dir);
+      levels.pop_back();
+      unlinkat(levels.empty() ? parent : dirfd(levels.back().dir), done.c_str(),
+               AT_REMOVEDIR);
+      continue;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 ||
+        std::strcmp(entry->d_name, "..") == 0) {
+      continue;
+    }
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      descend(dirfd(dir), entry->d_name);
+    } else {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+}
+
+// Removes from the directory `dir_fd` the temporaries that killed runs of
+// the tool left there, and nothing else: only the tool's exact names, whose
+// process is gone (TemporaryIsStale). An old file moved aside is a file; a
+// temporary may also be a DIR that was being built, removed whole.
+void RemoveStaleTemporaries(int dir_fd) {
+  const int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  // Names first, removal after: a directory is not changed while read.
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(dir)) {
+    if (TemporaryIsStale(entry->d_name)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    const bool building =
+        S_ISDIR(st.st_mode) &&
+        name.compare(name.size() - std::strlen(kTemporarySuffix),
+                     std::string::npos, kTemporarySuffix) == 0;
+    if (building) {
+      RemoveTree(dirfd(dir), name.c_str(), st.st_dev);
+    } else if (!S_ISDIR(st.st_mode)) {
+      unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 UnpackTree::UnpackTree(const std::string& root, bool force)
@@ -151,6 +239,30 @@ void UnpackTree::CheckWritable(const std::string& relative) const {
   if (!force_) throw Error(display + ": exists (use --force to replace it)");
 }
 
+void UnpackTree::RemoveLeftovers(
+    const std::vector<std::string>& relatives) const {
+  RemoveStaleTemporaries(parent_fd_);
+  if (root_fd_ < 0) return;
+  RemoveStaleTemporaries(root_fd_);
+  std::set<std::string> seen;
+  for (const std::string& relative : relatives) {
+    const size_t slash = relative.rfind('/');
+    if (slash == std::string::npos ||
+        !seen.insert(relative.substr(0, slash)).second) {
+      continue;
+    }
+    std::string leaf;
+    try {
+      const Fd dir(OpenParentBelow(root_fd_, Printable(root_), relative,
+                                   nullptr, &leaf));
+      if (dir.get() >= 0) RemoveStaleTemporaries(dir.get());
+    } catch (const Error&) {
+      // A directory that cannot be walked holds nothing to remove here;
+      // staging the file says what is wrong with it.
+    }
+  }
+}
+
 void UnpackTree::Stage(const std::string& relative, std::string_view data) {
   const bool unnamed = unnamed_budget_ > 0;
   if (unnamed) --unnamed_budget_;
@@ -161,95 +273,128 @@ void UnpackTree::Stage(const std::string& relative, std::string_view data) {
   staged_.emplace_back(relative, std::move(file));
 }
 
+Fd UnpackTree::OpenBase(std::unique_ptr<TemporaryName>* building) const {
+  Fd base;
+  if (root_fd_ >= 0) {
+    base.reset(fcntl(root_fd_, F_DUPFD_CLOEXEC, 0));
+  } else {
+    // A new DIR is built under a temporary name beside it.
+    *building = MakeTemporary(parent_fd_, kTemporarySuffix, AT_REMOVEDIR,
+                              [](int dir, const char* name) {
+                                return mkdirat(dir, name, 0777) == 0;
+                              });
+    if (!(*building)->ok()) {
+      throw Error(Printable(root_) + ": cannot create directory: " +
+                  ErrnoText((*building)->error()));
+    }
+    base.reset(openat(parent_fd_, (*building)->name(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (base.get() < 0) {
+    throw Error(Printable(root_) +
+                ": cannot open directory: " + ErrnoText(errno));
+  }
+  return base;
+}
+
+namespace {
+
+// The directory `parent` of `relative`, held open for the commit's later
+// steps on it, while few are held; null beyond those.
+std::shared_ptr<Fd> KeepDirectory(
+    int parent, const std::string& relative,
+    std::map<std::string, std::shared_ptr<Fd>>* kept_dirs) {
+  const size_t slash = relative.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "" : relative.substr(0, slash);
+  if (const auto it = kept_dirs->find(dir); it != kept_dirs->end()) {
+    return it->second;
+  }
+  if (kept_dirs->size() >= kKeptDirectories) return nullptr;
+  const int copy = fcntl(parent, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  return (*kept_dirs)[dir] = std::make_shared<Fd>(copy);
+}
+
+// Moves the old file `leaf` in `parent` aside to a temporary name, which
+// it returns, so that it can come back should a later step fail. Throws
+// Error naming `display`.
+std::string MoveAside(int parent, const std::string& leaf,
+                      const std::string& display) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = NextTemporaryName(kAsideSuffix);
+    if (renameat2(parent, leaf.c_str(), parent, name.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw Error(display + ": cannot replace: " + ErrnoText(errno));
+}
+
+}  // namespace
+
+void UnpackTree::Name(int base, const std::string& relative, StagedFile* file,
+                      KeptDirectories* kept_dirs,
+                      std::vector<Action>* actions) const {
+  std::vector<std::string> made;
+  std::string leaf;
+  // The directories made are undone too when a later one fails.
+  const auto record_made = [&] {
+    for (std::string& dir : made) {
+      actions->push_back({Action::kMadeDirectory, std::move(dir), "", nullptr});
+    }
+  };
+  int parent_fd = -1;
+  try {
+    parent_fd = OpenParentBelow(base, Printable(root_), relative, &made, &leaf);
+  } catch (...) {
+    record_made();
+    throw;
+  }
+  record_made();
+  const Fd parent(parent_fd);
+  const std::shared_ptr<Fd> kept =
+      KeepDirectory(parent.get(), relative, kept_dirs);
+  const std::string display = Printable(root_ + "/" + relative);
+  struct stat st;
+  if (fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    actions->push_back({Action::kMovedAside, relative,
+                        MoveAside(parent.get(), leaf, display), kept});
+  }
+  if (!file->Link(parent.get(), leaf.c_str())) {
+    throw Error(display + ": cannot write: " + ErrnoText(errno));
+  }
+  actions->push_back({Action::kLinked, relative, "", kept});
+}
+
 std::vector<std::string> UnpackTree::Commit() {
   const SignalHold hold;
-  // A new DIR is built under a temporary name beside it.
   std::unique_ptr<TemporaryName> building;
-  Fd base;
-  if (root_fd_ < 0) {
-    building = MakeTemporary(parent_fd_, ".tmp", AT_REMOVEDIR,
-                             [](int dir, const char* name) {
-                               return mkdirat(dir, name, 0777) == 0;
-                             });
-    if (!building->ok()) {
-      throw Error(Printable(root_) +
-                  ": cannot create directory: " + ErrnoText(building->error()));
-    }
-    base.reset(openat(parent_fd_, building->name(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  } else {
-    base.reset(fcntl(root_fd_, F_DUPFD_CLOEXEC, 0));
-  }
-  const std::string display = Printable(root_);
+  const Fd base = OpenBase(&building);
   std::vector<Action> actions;
-  std::map<std::string, std::shared_ptr<Fd>> kept_dirs;
+  KeptDirectories kept_dirs;
   try {
-    if (base.get() < 0) {
-      throw Error(display + ": cannot open directory: " + ErrnoText(errno));
-    }
     for (const auto& [relative, file] : staged_) {
-      std::vector<std::string> made;
-      std::string leaf;
-      const auto record_made = [&] {
-        for (std::string& dir : made) {
-          actions.push_back(
-              {Action::kMadeDirectory, std::move(dir), "", nullptr});
-        }
-      };
-      int parent_fd = -1;
-      try {
-        parent_fd =
-            OpenParentBelow(base.get(), display, relative, &made, &leaf);
-      } catch (...) {
-        record_made();
-        throw;
-      }
-      record_made();
-      const Fd parent(parent_fd);
-      // The directory, kept for this file's steps while few are kept.
-      std::shared_ptr<Fd> kept;
-      const size_t slash = relative.rfind('/');
-      const std::string dir =
-          slash == std::string::npos ? "" : relative.substr(0, slash);
-      if (const auto it = kept_dirs.find(dir); it != kept_dirs.end()) {
-        kept = it->second;
-      } else if (kept_dirs.size() < kKeptDirectories) {
-        const int copy = fcntl(parent.get(), F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0) kept = kept_dirs[dir] = std::make_shared<Fd>(copy);
-      }
-      struct stat st;
-      if (fstatat(parent.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        // The old file moves aside and comes back should a later step fail.
-        std::string aside;
-        for (int attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
-          const std::string name = NextTemporaryName(".old");
-          if (renameat2(parent.get(), leaf.c_str(), parent.get(), name.c_str(),
-                        RENAME_NOREPLACE) == 0) {
-            aside = name;
-          } else if (errno != EEXIST) {
-            throw Error(Printable(root_ + "/" + relative) +
-                        ": cannot replace: " + ErrnoText(errno));
-          }
-        }
-        actions.push_back({Action::kMovedAside, relative, aside, kept});
-      }
-      if (!file->Link(parent.get(), leaf.c_str())) {
-        throw Error(Printable(root_ + "/" + relative) +
-                    ": cannot write: " + ErrnoText(errno));
-      }
-      actions.push_back({Action::kLinked, relative, "", kept});
+      Name(base.get(), relative, file.get(), &kept_dirs, &actions);
     }
     if (building != nullptr) {
       if (renameat2(parent_fd_, building->name(), parent_fd_, leaf_.c_str(),
                     RENAME_NOREPLACE) != 0) {
-        throw Error(display + ": cannot create directory: " + ErrnoText(errno));
+        throw Error(Printable(root_) +
+                    ": cannot create directory: " + ErrnoText(errno));
       }
       building->Release();
     }
   } catch (...) {
-    if (base.get() >= 0) Rollback(base.get(), actions);
+    Rollback(base.get(), actions);
     throw;
   }
+  return RemoveAside(base.get(), actions);
+}
+
+std::vector<std::string> UnpackTree::RemoveAside(
+    int base, const std::vector<Action>& actions) const {
   // Committed: from here on nothing fails the run. The old files that were
   // replaced go; one that cannot be reached or removed (another process
   // may have moved its directory) is named instead.
@@ -261,8 +406,9 @@ std::vector<std::string> UnpackTree::Commit() {
     try {
       Fd walked;
       if (action.dir == nullptr) {
-        walked.reset(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base.get(),
-                                     display, action.relative, nullptr, &leaf));
+        walked.reset(OpenParentBelow(root_fd_ >= 0 ? root_fd_ : base,
+                                     Printable(root_), action.relative, nullptr,
+                                     &leaf));
       }
       const int parent =
           action.dir != nullptr ? action.dir->get() : walked.get();

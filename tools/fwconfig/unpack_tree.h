@@ -5,6 +5,7 @@
 #define VANTOR_WIFI_TOOLS_FWCONFIG_UNPACK_TREE_H_
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "output.h"
+#include "posix.h"
 
 namespace fwconfig {
 
@@ -35,6 +37,11 @@ class UnpackTree {
   // that UnsafeNameReason accepts.
   void CheckWritable(const std::string& relative) const;
 
+  // Removes the temporaries that killed runs of the tool left beside DIR,
+  // in it, and in the existing directories that hold `relatives`: names of
+  // the tool's own form whose process is gone. Before anything is staged.
+  void RemoveLeftovers(const std::vector<std::string>& relatives) const;
+
   // Writes the content of `relative`, still without a name.
   void Stage(const std::string& relative, std::string_view data);
 
@@ -49,9 +56,26 @@ class UnpackTree {
 
  private:
   struct Action;
+  // Directory descriptors that a commit keeps, by their path below DIR.
+  using KeptDirectories = std::map<std::string, std::shared_ptr<Fd>>;
+
+  // The directory the commit names files in: DIR, or for a new DIR the
+  // temporary one beside it that *building names. Throws Error.
+  Fd OpenBase(std::unique_ptr<TemporaryName>* building) const;
+
+  // Gives the staged `file` its name `relative` below `base`, creating the
+  // directories on its way and moving an old file aside, each step added
+  // to *actions. Throws Error.
+  void Name(int base, const std::string& relative, StagedFile* file,
+            KeptDirectories* kept_dirs, std::vector<Action>* actions) const;
 
   // Undoes `actions` below `base`, last first.
   void Rollback(int base, const std::vector<Action>& actions) const;
+
+  // Removes the old files that the commit moved aside, and returns a line
+  // for each that stays.
+  std::vector<std::string> RemoveAside(
+      int base, const std::vector<Action>& actions) const;
 
   std::string root_;
   std::string parent_;  // the directory that holds DIR

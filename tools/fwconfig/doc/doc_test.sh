@@ -72,6 +72,16 @@ manpage() {
     done
   done
   grep -q 'contentFile' "$rendered" || fail "the manifest format is missing"
+  # Dated by the changelog's newest entry, read here with date(1).
+  local changelog newest
+  changelog=$(dirname "$(realpath "$0")")/../../../packaging/deb/changelog
+  newest=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$changelog" | head -1)" +%Y-%m-%d)
+  grep -qx ".TH FWCONFIG 1 \"$newest\" .*" "$page" ||
+    fail "the page is not dated $newest: $(grep '^\.TH' "$page")"
+  for example in 'fwconfig diff ' 'fwconfig list ' ' \-O' 'fwconfig check manifest.json'; do
+    sed -n '/^\.SH EXAMPLES/,/^\.SH/p' "$page" | grep -qF -- "$example" ||
+      fail "EXAMPLES lack '$example'"
+  done
   grep -qE '^ +0 on success' "$rendered" || fail "exit statuses are missing"
 }
 

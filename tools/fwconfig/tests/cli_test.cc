@@ -17,24 +17,10 @@
 
 #include "commands.h"
 #include "error.h"
+#include "scratch.h"
 
 namespace fwconfig {
 namespace {
-
-// What a command line printed and its exit status.
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunLine(const std::vector<std::string>& words, bool terminal = false) {
-  StringOutput out(terminal);
-  StringOutput err;
-  Streams io{out, err};
-  const int status = Run(words, io);
-  return {status, out.text(), err.text()};
-}
 
 // An output that cannot be written, as a closed standard output.
 class ClosedOutput : public Output {
@@ -47,12 +33,10 @@ class ClosedOutput : public Output {
 
 // A scratch directory with the example's kind of blob in it: a text and a
 // binary config file.
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public ScratchTest {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/fwconfig-cli-test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    ScratchTest::SetUp();
     Write("m.json",
           R"({"configVersion": 3, "configFiles": [
                 {"name": "country.conf", "content": "ccode=EU\n"},
@@ -61,23 +45,7 @@ class CommandsTest : public ::testing::Test {
     const Result packed = RunLine({"pack", Path("m.json"), "-o", blob_});
     ASSERT_EQ(packed.status, kExitOk) << packed.err;
   }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name)) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string dir_;
   std::string blob_;
 };
 
@@ -118,7 +86,10 @@ TEST(RunTest, UsageErrors) {
        "once"},
       {{"unpack", "b", "n", "-O", "-d", "d"},
        "fwconfig unpack: -O and -d exclude each other"},
-      {{"--generate", "zsh"}, "fwconfig: --generate needs one of: man, bash"},
+      {{"--generate", "zsh"},
+       "fwconfig: --generate needs one of: man [DATE], bash"},
+      {{"version"},
+       "fwconfig: unknown command 'version'; did you mean '--version'?"},
       {{"--", "--help"},
        "fwconfig: unknown command '--help'; did you mean 'help'?"},
   };

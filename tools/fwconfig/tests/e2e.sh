@@ -341,24 +341,10 @@ group_errors() {
   expect "missing manifest" 1 pack nope.json -o bad.bin
   err_is "missing manifest" "nope.json: no such file"
 
-  # Outputs: no clobbering without --force, nothing half-written, no stray
-  # temporary file.
-  mkdir -p outdir
+  # Outputs: see output_test.cc.
   echo '{"configVersion": 1}' >m/one.json
   echo '{"configVersion": 2}' >m/two.json
-  expect "pack one" 0 pack m/one.json -o outdir/blob.bin
-  cp outdir/blob.bin one.bin
-  expect "no clobber" 1 pack m/two.json -o outdir/blob.bin
-  err_is "no clobber" "outdir/blob.bin: exists (use --force to replace it)"
-  same "no clobber keeps the blob" one.bin outdir/blob.bin
-  expect "bad manifest keeps the blob" 1 pack m/bad.json -o outdir/blob.bin --force
-  same "bad manifest keeps the blob" one.bin outdir/blob.bin
-  expect "--force replaces" 0 pack m/two.json -o outdir/blob.bin --force
-  bytes_are "--force replaces" outdir/blob.bin "08 02"
-  rm outdir/blob.bin
-  empty_dir "no temporary files" outdir
-  expect "unwritable directory" 1 pack m/one.json -o no/such/dir/blob.bin
-  err_is "unwritable directory" "no/such/dir/blob.bin: cannot write: No such file or directory"
+  pack_ok "pack one" m/one.json one.bin
 
   # Usage errors exit 2 and point at the help.
   expect "no arguments" 2
@@ -400,80 +386,26 @@ group_errors() {
   expect "diff -q: trouble" 2 diff -q one.bin none.bin
 }
 
-# --------------------------------------------------------- unpack safety --
+# ---------------------- unpack safety (unpack_test.cc), and terminal input --
 group_unpack() {
-  mkdir -p m outside
-  # hostile NAME_JSON MESSAGE: a blob whose second config file has the name
-  # NAME_JSON (a JSON member) is refused with MESSAGE, and nothing is written.
-  hostile() {
-    local name=$1 member=$2 want=$3
-    printf '{"configFiles": [{"name": "ok.txt", "content": "x"}, {%s, "content": "y"}]}' "$member" >m/h.json
-    expect "$name: pack" 0 pack m/h.json -o h.bin --force
-    if [[ $want != *manifest* ]]; then
-      err_is "$name: pack warns" "m/h.json: configFiles[1]: warning: $want"
-    fi
-    expect "$name: unpack" 1 unpack h.bin -d h.dir
-    err_is "$name" "h.bin: configFiles[1]: cannot unpack: $want"
-    absent "$name: nothing written" h.dir
-    expect "$name: check" 0 check h.bin
-    out_has "$name: check" "h.bin: configFiles[1]: $want"
-  }
-  hostile "empty" '"name": ""' 'name "" is empty'
-  hostile "absolute" '"name": "/etc/passwd"' 'name "/etc/passwd" is absolute'
-  hostile "dot-dot" '"name": "../escape"' "name \"../escape\" contains a '..' component"
-  hostile "inner dot-dot" '"name": "a/../../escape"' "name \"a/../../escape\" contains a '..' component"
-  hostile "dot" '"name": "./ok.txt"' "name \"./ok.txt\" contains a '.' component"
-  hostile "empty component" '"name": "a//b"' 'name "a//b" contains an empty component'
-  hostile "trailing slash" '"name": "dir/"' "name \"dir/\" ends with '/'"
-  hostile "NUL" '"name": "a\u0000b"' 'name "a\x00b" contains a NUL byte'
-  hostile "control character" '"name": "a\nb"' 'name "a\nb" contains a control character (U+000A)'
-  hostile "not UTF-8" '"nameBase64": "/w=="' 'name "\xff" is not valid UTF-8'
-  hostile "no name" '"name": null' 'has no name'
-  hostile "twice" '"name": "ok.txt"' 'name "ok.txt" is also used by configFiles[0]'
-  hostile "file as directory" '"name": "ok.txt/x"' 'name "ok.txt/x" needs directory "ok.txt", which is a file of configFiles[0]'
-  hostile "manifest" '"name": "manifest.json"' 'name "manifest.json" is also used by the manifest (choose another name with --manifest)'
-
-  # A config file may be called manifest.json when the manifest is not.
-  expect "--manifest: unpack" 0 unpack h.bin -d named.dir --manifest index.json
-  expect "--manifest: pack" 0 pack named.dir/index.json -o named.bin
-  same "--manifest: round trip" h.bin named.bin
-
-  # A symbolic link planted in the directory is never followed.
-  printf '{"configFiles": [{"name": "sub/x", "content": "evil"}]}' >m/link.json
-  expect "link: pack" 0 pack m/link.json -o link.bin
-  mkdir -p linked.dir
-  ln -s "$work/outside" linked.dir/sub
-  expect "link in path" 1 unpack link.bin -d linked.dir --force
-  err_is "link in path" "link.bin: configFiles[0]: linked.dir/sub: refusing to follow a symbolic link"
-  empty_dir "link in path: outside untouched" outside
-
-  printf '{"configFiles": [{"name": "x", "content": "evil"}]}' >m/leaf.json
-  expect "leaf link: pack" 0 pack m/leaf.json -o leaf.bin
-  mkdir -p leaf.dir
-  ln -s "$work/outside/target" leaf.dir/x
-  expect "leaf link without --force" 1 unpack leaf.bin -d leaf.dir
-  err_is "leaf link without --force" "leaf.bin: configFiles[0]: leaf.dir/x: exists (use --force to replace it)"
-  expect "leaf link with --force" 0 unpack leaf.bin -d leaf.dir --force
-  empty_dir "leaf link: outside untouched" outside
-  if [[ -f leaf.dir/x && ! -L leaf.dir/x && $(cat leaf.dir/x) == evil ]]; then pass; else fail "leaf link: not replaced by a file"; fi
-
-  # Existing files stay unless --force, and a refusal writes nothing at all.
-  printf '{"configFiles": [{"name": "a", "content": "new a"}, {"name": "b", "content": "new b"}]}' >m/two.json
-  expect "existing: pack" 0 pack m/two.json -o two.bin
-  mkdir -p existing.dir
-  echo "old b" >existing.dir/b
-  expect "existing file" 1 unpack two.bin -d existing.dir
-  err_is "existing file" "two.bin: configFiles[1]: existing.dir/b: exists (use --force to replace it)"
-  absent "existing file: nothing written" existing.dir/a
-  if [[ $(cat existing.dir/b) == "old b" ]]; then pass; else fail "existing file: b changed"; fi
-  echo '{}' >existing.dir/manifest.json
-  rm existing.dir/b
-  expect "existing manifest" 1 unpack two.bin -d existing.dir
-  err_is "existing manifest" "two.bin: existing.dir/manifest.json: exists (use --force to replace it)"
-  expect "existing with --force" 0 unpack two.bin -d existing.dir --force -v
-  out_has "--verbose lists files" "manifest.json"
-  if [[ $(cat existing.dir/a) == "new a" && $(cat existing.dir/b) == "new b" ]]; then pass; else fail "--force: files not written"; fi
-  if [[ -z $(find existing.dir -name '.fwconfig-*') ]]; then pass; else fail "temporary files left"; fi
+  # A blob read from standard input that is a terminal is refused at once,
+  # as tar refuses to read an archive there, instead of waiting in silence.
+  local command
+  for command in show list check unpack; do
+    python3 - "$command" "${emulator[@]}" "$fwconfig" >out 2>err <<'PY'
+import pty, subprocess, sys
+command, tool = sys.argv[1], sys.argv[2:]
+_, terminal = pty.openpty()
+extra = ["-d", "tty.dir"] if command == "unpack" else []
+try:
+    run = subprocess.run(tool + [command, "-"] + extra, stdin=terminal,
+                         capture_output=True, text=True, timeout=20)
+except subprocess.TimeoutExpired:
+    sys.exit("waited for the terminal")
+sys.stdout.write("%d\n%s" % (run.returncode, run.stderr))
+PY
+    if [[ $(cat out) == $'1\nfwconfig: <stdin>: refusing to read a blob from a terminal (name a file, or redirect standard input)' ]]; then pass; else fail "$command - on a terminal: $(cat out err)"; fi
+  done
 }
 
 # ---------------------------------------------- unknown fields and checks --
@@ -649,18 +581,6 @@ group_atomic() {
     done)
   }
 
-  # A missing parent is an error, not created.
-  expect "missing parent" 1 unpack a.bin -d missing/a/b
-  err_is "missing parent" "missing/a: no such directory (unpack creates DIR, not its parents)"
-  absent "missing parent: nothing created" missing
-
-  # A refused name and an existing file leave DIR as it was.
-  expect "A: unpack" 0 unpack a.bin -d u
-  snapshot u >u.before
-  expect "without --force" 1 unpack b.bin -d u
-  snapshot u >u.after
-  same "without --force: DIR as it was" u.before u.after
-
   if mkdir -p full && mount -t tmpfs -o size=256k fwconfig-e2e full 2>/dev/null; then
     trap 'umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
     # unpack B over A on a full file system: DIR keeps A, byte for byte.
@@ -685,13 +605,6 @@ group_atomic() {
   else
     echo "note: cannot mount a small tmpfs here; the full file system cases are skipped" >&2
   fi
-
-  # --force over A gives B's files and keeps what B does not name.
-  echo keep >u/other
-  expect "--force" 0 unpack b.bin -d u --force
-  if [[ $(cat u/f1) == b1 && $(cat u/new/f4) == b4 && $(cat u/other) == keep ]]; then pass; else fail "--force: files not as expected"; fi
-  expect "--force: pack again" 0 pack u/manifest.json -o b2.bin
-  same "--force: round trip" b.bin b2.bin
 
   # With few descriptors, unpack names the files it cannot keep open with
   # temporary names, and cleans those up on a signal or a failure as well.
@@ -738,11 +651,15 @@ group_atomic() {
   printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
     "$(for i in $(seq 1 100); do printf '{"name": "f%d", "contentFile": "two-mb.bin"},' "$i"; done)" >m/named.json
   expect "named: pack" 0 pack m/named.json -o named.bin
-  for signal in TERM INT HUP; do
-    for delay in 0.1 0.4; do
+  # Every signal that ends the process and can be caught cleans up as
+  # SIGTERM does.
+  for signal in TERM INT HUP QUIT PIPE USR1 USR2 ALRM; do
+    local delays="0.3"
+    [[ $signal == TERM || $signal == INT ]] && delays="0.1 0.4"
+    for delay in $delays; do
       rm -rf kill/*
       (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack named.bin -d kill/dir) 2>/dev/null &
-      sleep $delay
+      sleep "$delay"
       kill -s $signal $! 2>/dev/null
       wait $! 2>/dev/null
       if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "named, SIG$signal after ${delay}s: left $(find kill -name '.fwconfig-*' | head -3)"; fi
@@ -750,6 +667,52 @@ group_atomic() {
     done
   done
   rm -f m/huge.bin huge.bin m/two-mb.bin named.bin
+
+  # SIGKILL at many points of a long unpack, over an existing DIR with
+  # --force and into a new one, with few descriptors so that most files
+  # are named temporaries: what each killed run leaves, the next run
+  # removes before it writes.
+  printf '{"configFiles": [%s{"name": "last", "content": "z"}]}' \
+    "$(for i in $(seq 1 150); do printf '{"name": "d%d/f%d", "content": "%d"},' $((i % 5)) "$i" "$i"; done)" >m/long.json
+  expect "SIGKILL: pack" 0 pack m/long.json -o long.bin
+  rm -rf kill/*
+  local start took left=0 i
+  start=$(date +%s%N)
+  (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d kill/dir) 2>/dev/null
+  took=$((($(date +%s%N) - start) / 1000))
+  for i in $(seq 1 12); do
+    local target=kill/dir extra=(--force)
+    ((i % 3 == 0)) && target=kill/new$i extra=()
+    # Spread over the whole run: staging, naming, the old files' removal.
+    (ulimit -n 80 && exec "${emulator[@]}" "$fwconfig" unpack long.bin -d "$target" "${extra[@]}") 2>/dev/null &
+    local at=$((took * i / 13))
+    sleep "$(printf '%d.%06d' $((at / 1000000)) $((at % 1000000)))"
+    kill -s KILL $! 2>/dev/null
+    wait $! 2>/dev/null
+    left=$((left + $(find kill -name '.fwconfig-*' -prune | wc -l)))
+  done
+  if ((left > 0)); then pass; else fail "SIGKILL: no run was killed while it had temporaries"; fi
+  expect "SIGKILL: unpack --force after" 0 unpack long.bin -d kill/dir --force
+  expect "SIGKILL: unpack beside after" 0 unpack long.bin -d kill/fresh
+  if [[ -z $(find kill -name '.fwconfig-*') ]]; then pass; else fail "SIGKILL: left $(find kill -name '.fwconfig-*' | wc -l), such as $(find kill -name '.fwconfig-*' | head -2)"; fi
+  expect "SIGKILL: pack the unpacked" 0 pack kill/dir/manifest.json -o long2.bin
+  same "SIGKILL: DIR whole again" long.bin long2.bin
+
+  # An output that is a FIFO or a device is written into, as the shell's '>'
+  # does: the FIFO's reader gets the blob, and the node stays what it is.
+  mkfifo out.fifo
+  timeout 20 cat out.fifo >fifo.got &  # bounded, should pack never open it
+  expect "FIFO: pack" 0 pack m/a.json -o out.fifo
+  wait $!
+  same "FIFO: the reader gets the blob" a.bin fifo.got
+  if [[ -p out.fifo ]]; then pass; else fail "FIFO: replaced"; fi
+  if mknod null c 1 3 2>/dev/null; then
+    expect "own null device: pack" 0 pack m/a.json -o null
+    expect "own null device: pack --force" 0 pack m/a.json -o null --force
+    if [[ -c null ]]; then pass; else fail "own null device: replaced"; fi
+  else
+    echo "note: cannot make a device node here; the device case is skipped" >&2
+  fi
 }
 
 # ------------------------------------- pack and check agree on the bytes --
@@ -787,33 +750,10 @@ EOF
   run list - <a.bin
   if [[ $status == 0 && $(wc -l <out) == 5 ]]; then pass; else fail "list from stdin"; fi
 
-  # Extracting: one file, several, to standard output.
-  expect "unpack one" 0 unpack a.bin wifi/cal.bin -d one.dir
-  same "unpack one: content" m/cal.bin one.dir/wifi/cal.bin
-  if [[ $(cd one.dir && find . -type f) == ./wifi/cal.bin ]]; then pass; else fail "unpack one: other files written: $(cd one.dir && find . -type f)"; fi
-  expect "unpack several" 0 unpack a.bin old.txt country.conf -d two.dir -v
-  if [[ $(cat out) == $'old.txt\ncountry.conf' ]]; then pass; else fail "unpack several: -v lists '$(cat out)'"; fi
-  same "unpack several: content" m/country.conf two.dir/country.conf
-  absent "unpack several: no manifest" two.dir/manifest.json
-  expect "unpack -O" 0 unpack a.bin wifi/cal.bin -O
-  same "unpack -O: binary-safe" m/cal.bin out
+  # Extracting to standard output, from standard input (the other cases
+  # are in unpack_test.cc).
   run unpack - country.conf --to-stdout <a.bin
   same "unpack --to-stdout from stdin" m/country.conf out
-  expect "unpack a missing name" 1 unpack a.bin nope -d none.dir
-  err_is "unpack a missing name" 'a.bin: "nope": no such config file'
-  absent "unpack a missing name: nothing written" none.dir
-  expect "unpack a name without content" 1 unpack a.bin bare -O
-  err_is "unpack a name without content" 'a.bin: configFiles[4]: "bare" has no content'
-  expect "-O needs one name" 2 unpack a.bin -O
-  expect "-O with two names" 2 unpack a.bin old.txt country.conf -O
-  expect "-O and -d" 2 unpack a.bin old.txt -O -d x.dir
-  expect "-d -" 2 unpack a.bin -d -
-  err_has "-d -" "fwconfig unpack: -d - would make a directory named '-'; use -O NAME for standard output"
-  absent "-d -: no directory named -" ./-
-  printf '{"configFiles": [{"name": "d", "content": "1"}, {"name": "d", "content": "2"}]}' >m/dup.json
-  pack_ok "dup" m/dup.json dup.bin
-  expect "unpack an ambiguous name" 1 unpack dup.bin d -O
-  err_is "unpack an ambiguous name" 'dup.bin: "d": used by configFiles[0] and configFiles[1]; cannot tell which'
 
   # diff: what it prints is checked in-process (inspect_test.cc); here,
   # the statuses of the binary, standard input and diff -u as the oracle.
