@@ -29,8 +29,7 @@ TEST_F(ContentRootTest, ASwapDuringTheLookupIsCalledAChange) {
     const std::string link = Path("link"), file = Path("file");
     const std::string x = Path("x");
     while (!stop) {
-      symlink("real", link.c_str());
-      rename(link.c_str(), x.c_str());
+      if (symlink("real", link.c_str()) == 0) rename(link.c_str(), x.c_str());
       Write("file", "content");
       rename(file.c_str(), x.c_str());
     }
