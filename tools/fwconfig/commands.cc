@@ -25,11 +25,6 @@ constexpr size_t kShownTextBytes = 64;
 constexpr size_t kShownBinaryBytes = 16;
 constexpr size_t kHexDumpWidth = 16;
 
-// The largest manifest read: base64 makes 2 GiB of content 2.7 GiB of text.
-constexpr size_t kMaxManifestBytes = size_t{3} << 30;
-constexpr char kMaxManifestText[] =
-    "3 GiB, more than a manifest of the largest configuration needs";
-
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
 // through a manifest cannot give its bytes back.
@@ -192,8 +187,8 @@ int Pack(const PackOptions& options, Streams& io) {
   auto record = std::make_unique<FirmwareConfigInfo>();
   FirmwareConfigInfo& info = *record;
   std::vector<FileId> inputs;
-  ReadManifest(ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
-               display, root, &info, &inputs);
+  ReadManifest(ReadManifestText(options.manifest), display, root, &info,
+               &inputs);
   FileId output;
   if (options.output != "-" &&
       IdentifyPath(options.output, /*follow=*/false, &output)) {

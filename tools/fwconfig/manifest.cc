@@ -31,12 +31,17 @@ constexpr char kOriginalFileSuffix[] = "_file";
 constexpr char kUnknownFieldsKey[] = "unknownFieldsBase64";
 constexpr char kOriginalUnknownFieldsKey[] = "unknown_fields_base64";
 
-// A number too large for a double is refused by the JSON library before any
-// field sees it; it is read as this one instead, which every field refuses
-// with its own message. A manifest with more of them gets a plain one.
-constexpr char kHugeNumber[] = "1e308";
-constexpr int kMaxHugeNumbers = 8;
-constexpr int kJsonNumberOverflow = 406;  // nlohmann's out_of_range.406
+// nlohmann's out_of_range.406: a number too large for a double, which
+// stops the parse.
+constexpr int kJsonNumberOverflow = 406;
+constexpr char kMaxManifestText[] =
+    "3 GiB, more than a manifest of the largest configuration needs";
+// What a manifest may begin with before its object: a byte order mark and
+// JSON's blanks.
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
+constexpr char kJsonBlanks[] = " \t\r\n";
+constexpr char kLooksLikeBlob[] =
+    "this looks like a configuration blob; did you mean 'fwconfig show'?";
 // How much of a bad enumeration value a message repeats.
 constexpr size_t kQuotedValueBytes = 32;
 
@@ -84,13 +89,32 @@ const std::vector<Key>& KeysOf(RecordKind kind) {
   return keys->at(kind);
 }
 
-std::string Member(const std::string& path, const std::string& key) {
-  const std::string shown = Printable(key);
-  return path.empty() ? shown : path + "." + shown;
+// Paths are built by appending, so that a path costs its own length.
+void AppendMember(std::string* path, std::string_view key) {
+  if (!path->empty()) *path += '.';
+  *path += Printable(key);
 }
 
-std::string ElementPath(const std::string& path, size_t index) {
-  return path + "[" + std::to_string(index) + "]";
+void AppendIndex(std::string* path, size_t index) {
+  *path += '[';
+  *path += std::to_string(index);
+  *path += ']';
+}
+
+std::string Member(std::string path, std::string_view key) {
+  AppendMember(&path, key);
+  return path;
+}
+
+std::string ElementPath(std::string path, size_t index) {
+  AppendIndex(&path, index);
+  return path;
+}
+
+// "<display>: <path>: <what>", or without the path when it is empty.
+std::string Located(const std::string& display, const std::string& path,
+                    const std::string& what) {
+  return display + ": " + (path.empty() ? "" : path + ": ") + what;
 }
 
 // Builds the document from the JSON library's events and finds the first
@@ -101,6 +125,10 @@ std::string ElementPath(const std::string& path, size_t index) {
 // handed to `element` as soon as it is complete and then dropped, so that
 // the document never holds more than one of them: a manifest of millions
 // of config files costs the records, not a tree of JSON values as well.
+//
+// The parse stops at the first container nested deeper than
+// kMaxManifestNesting, so the open containers, and the path of an error
+// among them, stay small whatever the text.
 class DocumentBuilder final : public json::json_sax_t {
  public:
   // Called with an element, its index and the array's key.
@@ -145,28 +173,32 @@ class DocumentBuilder final : public json::json_sax_t {
         frames_.size() == 1 && !frames_[0].array &&
         std::find(streamed_keys_.begin(), streamed_keys_.end(),
                   frames_[0].key) != streamed_keys_.end();
-    const bool opened = Open(json::array(), /*array=*/true);
+    if (!Open(json::array(), /*array=*/true)) return false;
     frames_.back().streamed = streamed;
-    return opened;
+    return true;
   }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string& token,
+  bool parse_error(std::size_t /*position*/, const std::string& token,
                    const nlohmann::detail::exception& error) override {
-    error_id_ = error.id;
-    error_position_ = position;
-    error_token_ = token;
-    error_what_ = error.what();
-    error_path_ = frames_.empty() ? "" : Path(frames_.size());
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+    std::string what = error.what();
+    const std::string marker = "parse error at ";
+    const size_t at = what.find(marker);
+    if (at != std::string::npos) what = what.substr(at + marker.size());
+    error_ = "invalid JSON at " + Printable(what);
+    if (error.id == kJsonNumberOverflow) {
+      error_ = "number " + Printable(token) + " is out of range";
+      error_path_ = Path(frames_.size());
+    }
     return false;
   }
 
   json& root() { return root_; }
   // The JSON path of the first repeated key, or empty.
   const std::string& duplicate() const { return duplicate_; }
-  int error_id() const { return error_id_; }
-  size_t error_position() const { return error_position_; }
-  const std::string& error_token() const { return error_token_; }
-  const std::string& error_what() const { return error_what_; }
+  // Why the parse stopped, and where when that is known; empty when the
+  // parse went to the end.
+  const std::string& error() const { return error_; }
   const std::string& error_path() const { return error_path_; }
 
  private:
@@ -201,6 +233,13 @@ class DocumentBuilder final : public json::json_sax_t {
     return true;
   }
   bool Open(json container, bool array) {
+    if (frames_.size() == kMaxManifestNesting) {
+      error_ = "arrays and objects nested more than " +
+               std::to_string(kMaxManifestNesting) +
+               " deep, the most a manifest may nest";
+      error_path_ = Path(frames_.size());
+      return false;
+    }
     json* value = Slot(std::move(container));
     frames_.push_back(Frame{value, array, ""});
     return true;
@@ -218,18 +257,19 @@ class DocumentBuilder final : public json::json_sax_t {
     top.value->erase(top.value->size() - 1);
   }
 
-  // The path of the value being read in the first `depth` frames.
+  // The path of the value being read in the first `depth` frames: one
+  // string appended to, so linear in its length.
   std::string Path(size_t depth) const {
     std::string path;
     for (size_t i = 0; i < depth; ++i) {
       const Frame& frame = frames_[i];
       if (!frame.array) {
-        path = Member(path, frame.key);
+        AppendMember(&path, frame.key);
         continue;
       }
       // An open container is already in its array; a scalar is not yet.
       const bool child_open = i + 1 < frames_.size();
-      path = ElementPath(path, frame.count - (child_open ? 1 : 0));
+      AppendIndex(&path, frame.count - (child_open ? 1 : 0));
     }
     return path;
   }
@@ -239,10 +279,7 @@ class DocumentBuilder final : public json::json_sax_t {
   json root_;
   std::vector<Frame> frames_;
   std::string duplicate_;
-  int error_id_ = 0;
-  size_t error_position_ = 0;
-  std::string error_token_;
-  std::string error_what_;
+  std::string error_;
   std::string error_path_;
 };
 
@@ -253,7 +290,6 @@ class ManifestReader {
       : display_(display), root_(root), content_files_(content_files) {}
 
   void Read(const json& document, FirmwareConfigInfo* info) {
-    if (!document.is_object()) Fail("", "expected a JSON object");
     ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
   }
 
@@ -277,7 +313,7 @@ class ManifestReader {
  private:
   [[noreturn]] void Fail(const std::string& path,
                          const std::string& what) const {
-    throw Error(display_ + ": " + (path.empty() ? "" : path + ": ") + what);
+    throw Error(Located(display_, path, what));
   }
 
   // Calls visit(key, value, path) for each member of `object` that is not
@@ -632,71 +668,93 @@ void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
   json->EndObject();
 }
 
-// Parses `text` into *info; a number too large for a double is read as
-// kHugeNumber. Config files are read as their elements arrive; the first
-// error among them waits until the text has parsed, so that a syntax error
-// or a repeated key is still what is reported first, as it is for the
-// rest of the document.
+// Parses `text` into *info. Config files are read as their elements
+// arrive; the first error among them waits until the text has parsed, so
+// that a syntax error or a repeated key is still what is reported first,
+// as it is for the rest of the document.
 void ParseManifest(const std::string& text, const std::string& display,
                    const ContentRoot& root, FirmwareConfigInfo* info,
                    std::vector<FileId>* content_files) {
-  const size_t first_file = content_files->size();
-  std::string patched;
-  const std::string* input = &text;
-  for (int attempt = 0;; ++attempt) {
-    info->Clear();
-    content_files->resize(first_file);
-    ManifestReader reader(display, root, content_files);
-    std::string element_error;
-    DocumentBuilder builder(
-        ManifestReader::ConfigFilesKeys(),
-        [&](const json& value, size_t index, const std::string& key) {
-          if (!element_error.empty()) return;
-          try {
-            reader.ReadConfigFile(value, index, key, info);
-          } catch (const Error& e) {
-            element_error = e.what();
-          }
-        });
-    if (json::sax_parse(*input, &builder)) {
-      if (!builder.duplicate().empty()) {
-        throw Error(display + ": " + builder.duplicate() + ": given twice");
-      }
-      if (!element_error.empty()) throw Error(element_error);
-      reader.Read(builder.root(), info);
-      return;
-    }
-    const size_t end = builder.error_position();
-    const std::string& token = builder.error_token();
-    if (builder.error_id() == kJsonNumberOverflow && end >= token.size() &&
-        end <= input->size()) {
-      if (attempt == kMaxHugeNumbers) {
-        throw Error(
-            display + ": " +
-            (builder.error_path().empty() ? "" : builder.error_path() + ": ") +
-            "number " + Printable(token) + " is out of range");
-      }
-      patched = *input;
-      patched.replace(end - token.size(), token.size(),
-                      (token[0] == '-' ? "-" : "") + std::string(kHugeNumber));
-      input = &patched;
-      continue;
-    }
-    if (LooksLikeBlob(text)) {
-      throw Error(display +
-                  ": this looks like a configuration blob; did you mean "
-                  "'fwconfig show'?");
-    }
-    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
-    std::string what = builder.error_what();
-    const std::string marker = "parse error at ";
-    const size_t at = what.find(marker);
-    if (at != std::string::npos) what = what.substr(at + marker.size());
-    throw Error(display + ": invalid JSON at " + Printable(what));
+  if (const std::string problem = ManifestPrefixProblem(text);
+      !problem.empty()) {
+    throw Error(display + ": " + problem);
   }
+  ManifestReader reader(display, root, content_files);
+  std::string element_error;
+  DocumentBuilder builder(
+      ManifestReader::ConfigFilesKeys(),
+      [&](const json& value, size_t index, const std::string& key) {
+        if (!element_error.empty()) return;
+        try {
+          reader.ReadConfigFile(value, index, key, info);
+        } catch (const Error& e) {
+          element_error = e.what();
+        }
+      });
+  if (!json::sax_parse(text, &builder)) {
+    if (LooksLikeBlob(text)) {
+      throw Error(display + ": " + kLooksLikeBlob);
+    }
+    throw Error(Located(display, builder.error_path(), builder.error()));
+  }
+  if (!builder.duplicate().empty()) {
+    throw Error(display + ": " + builder.duplicate() + ": given twice");
+  }
+  if (!element_error.empty()) throw Error(element_error);
+  reader.Read(builder.root(), info);
 }
 
+// ManifestPrefixProblem, for a prefix of which the first *known bytes are
+// already known to be a byte order mark and blanks; *known moves on to the
+// first byte that is neither, so that a long run of blanks read piece by
+// piece is looked at once.
+std::string PrefixProblem(std::string_view prefix, size_t* known) {
+  if (*known == 0) {
+    if (prefix.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+      *known = kUtf8Bom.size();
+    } else if (kUtf8Bom.substr(0, prefix.size()) == prefix) {
+      return "";  // a byte order mark cut short by the end of the read
+    }
+  }
+  const size_t first = prefix.find_first_not_of(kJsonBlanks, *known);
+  *known = std::min(first, prefix.size());
+  if (first == std::string_view::npos || prefix[first] == '{') return "";
+  return "not a manifest: a manifest is a JSON object, which begins with "
+         "'{', not with " +
+         Quote(prefix.substr(first, 1)) +
+         (first == 0 ? "" : " (at offset " + std::to_string(first) + ")");
+}
+
+// Refuses an input at the first byte PrefixProblem refuses, so that no
+// more than one read of what cannot be a manifest is taken in.
+class ManifestPrefixCheck final : public PrefixCheck {
+ public:
+  std::string Problem(std::string_view prefix) override {
+    if (begun_) return "";
+    std::string problem = PrefixProblem(prefix, &known_);
+    if (!problem.empty() && LooksLikeBlob(std::string(prefix))) {
+      problem = kLooksLikeBlob;
+    }
+    begun_ = problem.empty() && known_ < prefix.size();
+    return problem;
+  }
+
+ private:
+  size_t known_ = 0;    // bytes known to be a byte order mark and blanks
+  bool begun_ = false;  // the object's '{' has been seen
+};
+
 }  // namespace
+
+std::string ManifestPrefixProblem(std::string_view prefix) {
+  size_t known = 0;
+  return PrefixProblem(prefix, &known);
+}
+
+std::string ReadManifestText(const std::string& path) {
+  ManifestPrefixCheck check;
+  return ReadInput(path, kMaxManifestBytes, kMaxManifestText, &check);
+}
 
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,

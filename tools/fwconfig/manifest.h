@@ -18,6 +18,7 @@
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_MANIFEST_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,36 @@
 
 namespace fwconfig {
 
+// The most bytes of a manifest read: base64 makes 2 GiB of content 2.7 GiB
+// of text.
+constexpr size_t kMaxManifestBytes = size_t{3} << 30;
+
+// How deep arrays and objects may nest in a manifest. One needs three
+// levels (the config file list, a config file, its members); this is the
+// runtime's own limit for nested records, and it keeps what the reader
+// holds for the containers open, and the path of an error among them,
+// small whatever the text.
+constexpr size_t kMaxManifestNesting = 100;
+
+// The name unpack gives the manifest it writes, unless told another.
+constexpr char kManifestFileName[] = "manifest.json";
+
+// Why `prefix`, the first bytes of an input, cannot begin a manifest, or
+// the empty string while it can: a manifest is a JSON object, so after an
+// optional UTF-8 byte order mark and JSON's blanks comes '{'.
+std::string ManifestPrefixProblem(std::string_view prefix);
+
+// Reads the manifest `path` names ('-' for standard input), up to
+// kMaxManifestBytes, refused at the first byte that cannot begin one (so
+// /dev/zero fails at its first byte). Throws Error; InvalidInput for an
+// input that is no manifest.
+std::string ReadManifestText(const std::string& path);
+
 // Fills the empty *info from manifest `text`. `display` names the manifest in
 // errors, which read "<display>: <JSON path>: <what was expected>";
 // contentFile names are read below `root`, and the files read are added to
-// *content_files. Duplicate keys are refused, in time linear in the text.
+// *content_files. Duplicate keys and nesting deeper than
+// kMaxManifestNesting are refused, in time and memory linear in the text.
 // Throws Error.
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,

@@ -330,7 +330,7 @@ group_errors() {
   manifest_error "duplicate key" '{"configFiles": [{}, {"name": "a", "name": "b"}]}' \
     "m/bad.json: configFiles[1].name: given twice"
   manifest_error "not an object" '[1, 2]' \
-    "m/bad.json: expected a JSON object"
+    "m/bad.json: not a manifest: a manifest is a JSON object, which begins with '{', not with \"[\""
   manifest_error "invalid JSON" '{"configName": "a",}' \
     "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
   manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
@@ -689,9 +689,9 @@ group_hostile() {
     one_line_err "$1"
   }
   message "number too large for a double" '{"configVersion": 1e400}' \
-    "configVersion: expected a 32-bit integer"
+    "configVersion: number 1e400 is out of range"
   message "negative too" '{"configFiles": [{"name": -1e400}]}' \
-    "configFiles[0].name: expected a string"
+    "configFiles[0].name: number -1e400 is out of range"
   message "number too large for int64" '{"configVersion": 99999999999999999999}' \
     "configVersion: expected a 32-bit integer"
   message "escape and newline in a key" '{"a\u001b\nb": 1}' \
