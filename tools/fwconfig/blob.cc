@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "error.h"
+#include "manifest.h"
 #include "names.h"
 #include "text.h"
 
@@ -301,7 +302,7 @@ void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
     report(problem.path + ": " + problem.reason);
   };
   NameRules rules;
-  rules.manifest_name = "manifest.json";
+  rules.manifest_name = kManifestFileName;
   FindUnpackNameProblems(info, rules, finding);
   FindPortabilityWarnings(info, finding);
   if (std::string problem = CanonicalFormProblem(info, blob);

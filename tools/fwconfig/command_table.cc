@@ -18,6 +18,15 @@ namespace {
 constexpr char kStdinTwice[] =
     "standard input ('-') given twice; it can be read only once";
 
+// The help of unpack's --manifest, with the default name from its one
+// constant.
+const char* ManifestOptionHelp() {
+  static const std::string help =
+      std::string("the manifest's file name in DIR (") + kManifestFileName +
+      ")";
+  return help.c_str();
+}
+
 int RunPack(const Arguments& a, Streams& io) {
   PackOptions options;
   options.manifest = a.Single("MANIFEST");
@@ -293,7 +302,7 @@ byte for byte; on a terminal only a text content, unless --force.)",
               {"to-stdout", 'O', nullptr, Completion::kNothing,
                "write NAME's content to standard output instead"},
               {"manifest", 'm', "NAME", Completion::kNothing,
-               "the manifest's file name in DIR (manifest.json)"},
+               ManifestOptionHelp()},
               {"force", 'f', nullptr, Completion::kNothing,
                "replace files that exist; with -O, allow binary content on a "
                "terminal"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io.h"
+#include "manifest.h"
 
 namespace fwconfig {
 
@@ -40,7 +41,7 @@ struct UnpackOptions {
   std::vector<std::string> names;  // only these config files; all if empty
   bool to_stdout = false;          // the one named file's content, on io.out
   std::string directory;
-  std::string manifest_name = "manifest.json";
+  std::string manifest_name = kManifestFileName;
   bool force = false;
   bool verbose = false;
 };
