@@ -155,6 +155,10 @@ std::string ReadBlob(const std::string& path) {
                    "2 GiB, the most a configuration can hold", &check);
 }
 
+std::unique_ptr<PrefixCheck> NewBlobPrefixCheck() {
+  return std::make_unique<BlobPrefixCheck>();
+}
+
 std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
   if (info->ParseFromString(blob)) return "";
   return NotABlob(blob, DescribeParseFailure(blob));

@@ -6,6 +6,7 @@
 #define VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace fwconfig {
 // can hold, refusing it as soon as its top-level fields stop being fields
 // (so /dev/zero fails at its first byte). Throws Error.
 std::string ReadBlob(const std::string& path);
+
+// The check ReadBlob reads with, for a reader of blobs and other inputs.
+std::unique_ptr<PrefixCheck> NewBlobPrefixCheck();
 
 // Parses all of `blob` into *info, which must be empty. Returns the empty
 // string, or why the runtime refuses it: "not a valid configuration:

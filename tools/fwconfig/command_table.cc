@@ -117,6 +117,10 @@ int RunCheck(const Arguments& a, Streams& io) {
     a.Fail(kStdinTwice);
   }
   options.strict = a.Has("strict");
+  if (a.Has("root")) {
+    options.root = a.Value("root");
+    if (options.root.empty()) a.Fail("--root needs a directory");
+  }
   return Check(options, io);
 }
 
@@ -367,8 +371,8 @@ are the same, and diff says so.)",
       },
       {
           "check",
-          {"check BLOB... [--strict]"},
-          "report what is unusual in blobs",
+          {"check BLOB|MANIFEST... [--strict] [--root DIR]"},
+          "report what is unusual in blobs, or what manifests would pack",
           R"(Parse configuration blobs ('-' for standard input) and report, one line each,
 what is unusual: unknown fields, out-of-range enumeration values (which a
 parse keeps as unknown fields), config files without a name or content,
@@ -378,24 +382,34 @@ that unpack writes but that clash elsewhere (equal when case is ignored,
 or under Unicode normalisation NFC/NFD, as file systems on other systems
 treat them, and names longer than the 4096 bytes of a path; two such names
 are shown with their code points, "caf\u00e9" and "cafe\u0301"), and an
-encoding that is not canonical.)",
+encoding that is not canonical.
+
+An input that is no blob but a JSON manifest is read exactly as 'fwconfig
+pack' reads it, content files included, and nothing is written: what pack
+would refuse fails the check with its JSON path, what pack would warn
+about is a finding, and otherwise the report gives each config file the
+blob would hold and the blob's size.)",
           {
               {"strict", 0, nullptr, Completion::kNothing,
                "fail the check when anything unusual is found"},
+              {"root", 'r', "DIR", Completion::kDirectory,
+               "for a manifest, as pack's --root: let contentFile reach "
+               "anything below DIR"},
           },
           {Completion::kFile},
           R"(Every verdict goes to standard output, one line per finding and a last line
-per blob ("valid configuration", or why it is not), so 'fwconfig check
-*.blob > report' keeps them all; only a failure to run (a file that cannot
-be read, bad usage) goes to standard error.
+per input ("valid configuration", "valid manifest", or why it is not), so
+'fwconfig check *.blob > report' keeps them all; only a failure to run (a
+file that cannot be read, bad usage) goes to standard error.
 
 A blob that does not parse fails the check, with the reason and offset: bytes
 cut short, or trailing garbage after a valid configuration (such as padding).
 Trailing bytes that happen to form well-formed fields cannot be told from
 fields of a newer schema: they parse, and are reported as unknown fields.
+Input that is neither a blob nor a manifest is told why it is neither.
 
-Exit status: 0 when every blob parses (and, with --strict, nothing unusual
-was found), 1 otherwise, 2 on bad usage.)",
+Exit status: 0 when every input is a valid blob or manifest (and, with
+--strict, nothing unusual was found), 1 otherwise, 2 on bad usage.)",
           RunCheck,
           kExitFailure,
       },

@@ -56,8 +56,10 @@ struct DiffOptions {
 };
 int Diff(const DiffOptions& options, Streams& io);
 
+// Each input may be a blob or a manifest, which is read as pack reads it.
 struct CheckOptions {
   std::vector<std::string> blobs;
+  std::string root;     // for a manifest's contentFile, as pack's --root
   bool strict = false;  // a finding fails the check too
 };
 int Check(const CheckOptions& options, Streams& io);

@@ -34,12 +34,11 @@ constexpr char kOriginalUnknownFieldsKey[] = "unknown_fields_base64";
 // nlohmann's out_of_range.406: a number too large for a double, which
 // stops the parse.
 constexpr int kJsonNumberOverflow = 406;
-constexpr char kMaxManifestText[] =
-    "3 GiB, more than a manifest of the largest configuration needs";
 // What a manifest may begin with before its object: a byte order mark and
 // JSON's blanks.
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 constexpr char kJsonBlanks[] = " \t\r\n";
+constexpr char kNotAManifest[] = "not a manifest: ";
 constexpr char kLooksLikeBlob[] =
     "this looks like a configuration blob; did you mean 'fwconfig show'?";
 // How much of a bad enumeration value a message repeats.
@@ -186,7 +185,8 @@ class DocumentBuilder final : public json::json_sax_t {
     const size_t at = what.find(marker);
     if (at != std::string::npos) what = what.substr(at + marker.size());
     error_ = "invalid JSON at " + Printable(what);
-    if (error.id == kJsonNumberOverflow) {
+    syntax_ = error.id != kJsonNumberOverflow;
+    if (!syntax_) {
       error_ = "number " + Printable(token) + " is out of range";
       error_path_ = Path(frames_.size());
     }
@@ -200,6 +200,8 @@ class DocumentBuilder final : public json::json_sax_t {
   // parse went to the end.
   const std::string& error() const { return error_; }
   const std::string& error_path() const { return error_path_; }
+  // Whether the parse stopped because the text is no JSON.
+  bool syntax() const { return syntax_; }
 
  private:
   struct Frame {
@@ -281,6 +283,7 @@ class DocumentBuilder final : public json::json_sax_t {
   std::string duplicate_;
   std::string error_;
   std::string error_path_;
+  bool syntax_ = false;
 };
 
 class ManifestReader {
@@ -668,42 +671,6 @@ void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
   json->EndObject();
 }
 
-// Parses `text` into *info. Config files are read as their elements
-// arrive; the first error among them waits until the text has parsed, so
-// that a syntax error or a repeated key is still what is reported first,
-// as it is for the rest of the document.
-void ParseManifest(const std::string& text, const std::string& display,
-                   const ContentRoot& root, FirmwareConfigInfo* info,
-                   std::vector<FileId>* content_files) {
-  if (const std::string problem = ManifestPrefixProblem(text);
-      !problem.empty()) {
-    throw Error(display + ": " + problem);
-  }
-  ManifestReader reader(display, root, content_files);
-  std::string element_error;
-  DocumentBuilder builder(
-      ManifestReader::ConfigFilesKeys(),
-      [&](const json& value, size_t index, const std::string& key) {
-        if (!element_error.empty()) return;
-        try {
-          reader.ReadConfigFile(value, index, key, info);
-        } catch (const Error& e) {
-          element_error = e.what();
-        }
-      });
-  if (!json::sax_parse(text, &builder)) {
-    if (LooksLikeBlob(text)) {
-      throw Error(display + ": " + kLooksLikeBlob);
-    }
-    throw Error(Located(display, builder.error_path(), builder.error()));
-  }
-  if (!builder.duplicate().empty()) {
-    throw Error(display + ": " + builder.duplicate() + ": given twice");
-  }
-  if (!element_error.empty()) throw Error(element_error);
-  reader.Read(builder.root(), info);
-}
-
 // ManifestPrefixProblem, for a prefix of which the first *known bytes are
 // already known to be a byte order mark and blanks; *known moves on to the
 // first byte that is neither, so that a long run of blanks read piece by
@@ -719,36 +686,80 @@ std::string PrefixProblem(std::string_view prefix, size_t* known) {
   const size_t first = prefix.find_first_not_of(kJsonBlanks, *known);
   *known = std::min(first, prefix.size());
   if (first == std::string_view::npos || prefix[first] == '{') return "";
-  return "not a manifest: a manifest is a JSON object, which begins with "
-         "'{', not with " +
+  return "a manifest is a JSON object, which begins with '{', not with " +
          Quote(prefix.substr(first, 1)) +
          (first == 0 ? "" : " (at offset " + std::to_string(first) + ")");
 }
 
-// Refuses an input at the first byte PrefixProblem refuses, so that no
-// more than one read of what cannot be a manifest is taken in.
-class ManifestPrefixCheck final : public PrefixCheck {
- public:
-  std::string Problem(std::string_view prefix) override {
-    if (begun_) return "";
-    std::string problem = PrefixProblem(prefix, &known_);
-    if (!problem.empty() && LooksLikeBlob(std::string(prefix))) {
-      problem = kLooksLikeBlob;
-    }
-    begun_ = problem.empty() && known_ < prefix.size();
-    return problem;
+// Parses `text` into *info. Config files are read as their elements
+// arrive; the first error among them waits until the text has parsed, so
+// that a syntax error or a repeated key is still what is reported first,
+// as it is for the rest of the document.
+void ParseManifest(const std::string& text, const std::string& display,
+                   const ContentRoot& root, FirmwareConfigInfo* info,
+                   std::vector<FileId>* content_files) {
+  size_t known = 0;
+  if (const std::string reason = PrefixProblem(text, &known); !reason.empty()) {
+    throw NotAManifest(display,
+                       LooksLikeBlob(text)
+                           ? kLooksLikeBlob
+                           : std::string(kNotAManifest) + reason,
+                       reason);
   }
-
- private:
-  size_t known_ = 0;    // bytes known to be a byte order mark and blanks
-  bool begun_ = false;  // the object's '{' has been seen
-};
+  ManifestReader reader(display, root, content_files);
+  std::string element_error;
+  DocumentBuilder builder(
+      ManifestReader::ConfigFilesKeys(),
+      [&](const json& value, size_t index, const std::string& key) {
+        if (!element_error.empty()) return;
+        try {
+          reader.ReadConfigFile(value, index, key, info);
+        } catch (const Error& e) {
+          element_error = e.what();
+        }
+      });
+  // The JSON library takes a NUL byte for the end of the text and would
+  // ignore what follows it; JSON text holds none, even in its strings.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    const std::string reason =
+        "invalid JSON at offset " + std::to_string(nul) + ": a NUL byte";
+    throw NotAManifest(display, LooksLikeBlob(text) ? kLooksLikeBlob : reason,
+                       reason);
+  }
+  if (!json::sax_parse(text, &builder)) {
+    if (!builder.syntax()) {
+      throw Error(Located(display, builder.error_path(), builder.error()));
+    }
+    throw NotAManifest(display,
+                       LooksLikeBlob(text) ? kLooksLikeBlob : builder.error(),
+                       builder.error());
+  }
+  if (!builder.duplicate().empty()) {
+    throw Error(display + ": " + builder.duplicate() + ": given twice");
+  }
+  if (!element_error.empty()) throw Error(element_error);
+  reader.Read(builder.root(), info);
+}
 
 }  // namespace
 
 std::string ManifestPrefixProblem(std::string_view prefix) {
   size_t known = 0;
-  return PrefixProblem(prefix, &known);
+  const std::string reason = PrefixProblem(prefix, &known);
+  return reason.empty() ? "" : std::string(kNotAManifest) + reason;
+}
+
+std::string ManifestPrefixCheck::Problem(std::string_view prefix) {
+  // Past the '{' the JSON reader judges the rest.
+  if (begun_) return "";
+  std::string problem = PrefixProblem(prefix, &known_);
+  if (problem.empty()) {
+    begun_ = known_ < prefix.size();
+    return "";
+  }
+  return LooksLikeBlob(std::string(prefix))
+             ? kLooksLikeBlob
+             : std::string(kNotAManifest) + problem;
 }
 
 std::string ReadManifestText(const std::string& path) {

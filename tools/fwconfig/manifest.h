@@ -22,9 +22,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content_root.h"
+#include "error.h"
+#include "input.h"
 #include "schema.h"
 
 namespace fwconfig {
@@ -32,6 +35,8 @@ namespace fwconfig {
 // The most bytes of a manifest read: base64 makes 2 GiB of content 2.7 GiB
 // of text.
 constexpr size_t kMaxManifestBytes = size_t{3} << 30;
+constexpr char kMaxManifestText[] =
+    "3 GiB, more than a manifest of the largest configuration needs";
 
 // How deep arrays and objects may nest in a manifest. One needs three
 // levels (the config file list, a config file, its members); this is the
@@ -45,13 +50,39 @@ constexpr char kManifestFileName[] = "manifest.json";
 
 // Why `prefix`, the first bytes of an input, cannot begin a manifest, or
 // the empty string while it can: a manifest is a JSON object, so after an
-// optional UTF-8 byte order mark and JSON's blanks comes '{'.
+// optional UTF-8 byte order mark and JSON's blanks comes '{'. The reason
+// reads "not a manifest: <why>".
 std::string ManifestPrefixProblem(std::string_view prefix);
+
+// ReadInput's check for a manifest: ManifestPrefixProblem, looking at each
+// byte once however the input arrives.
+class ManifestPrefixCheck final : public PrefixCheck {
+ public:
+  std::string Problem(std::string_view prefix) override;
+
+ private:
+  size_t known_ = 0;    // bytes known to be a byte order mark and blanks
+  bool begun_ = false;  // the object's '{' has been seen
+};
+
+// What ReadManifest throws for bytes that are no manifest at all: no JSON
+// text, or one that is not an object. reason() says why without the file's
+// name, for check to say why an input is neither a manifest nor a blob.
+class NotAManifest : public InvalidInput {
+ public:
+  NotAManifest(const std::string& display, const std::string& message,
+               std::string reason)
+      : InvalidInput(display + ": " + message), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 // Reads the manifest `path` names ('-' for standard input), up to
 // kMaxManifestBytes, refused at the first byte that cannot begin one (so
 // /dev/zero fails at its first byte). Throws Error; InvalidInput for an
-// input that is no manifest.
+// input that is no manifest (a blob is named as such).
 std::string ReadManifestText(const std::string& path);
 
 // Fills the empty *info from manifest `text`. `display` names the manifest in
@@ -59,7 +90,7 @@ std::string ReadManifestText(const std::string& path);
 // contentFile names are read below `root`, and the files read are added to
 // *content_files. Duplicate keys and nesting deeper than
 // kMaxManifestNesting are refused, in time and memory linear in the text.
-// Throws Error.
+// Throws Error, NotAManifest for text that is no JSON object.
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,
                   std::vector<FileId>* content_files);

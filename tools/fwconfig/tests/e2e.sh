@@ -283,61 +283,8 @@ EOF
 # ------------------------------------------------------------ error paths --
 group_errors() {
   mkdir -p m
-  # manifest_error NAME JSON MESSAGE: pack of JSON fails with MESSAGE, on one
-  # line, and writes no blob.
-  manifest_error() {
-    printf '%s' "$2" >m/bad.json
-    expect "$1" 1 pack m/bad.json -o bad.bin
-    err_is "$1" "$3"
-    absent "$1: no blob" bad.bin
-  }
-  manifest_error "bad release type" '{"releaseType": "BETA"}' \
-    'm/bad.json: releaseType: "BETA" is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)'
-  manifest_error "release type out of range" '{"releaseType": 7}' \
-    "m/bad.json: releaseType: 7 is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)"
-  manifest_error "enum names are exact" '{"enablingMethod": "reset_wifi"}' \
-    'm/bad.json: enablingMethod: "reset_wifi" is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)'
-  manifest_error "enum of another type" '{"enablingMethod": {"a": 1}}' \
-    "m/bad.json: enablingMethod: an object is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)"
-  manifest_error "missing content file" \
-    '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
-    "m/bad.json: configFiles[2].contentFile: \"nvram.txt\" does not exist"
-  manifest_error "content file is a directory" \
-    '{"configFiles": [{"contentFile": "."}]}' \
-    "m/bad.json: configFiles[0].contentFile: \".\" is a directory"
-  manifest_error "version too large" '{"configVersion": 2147483648}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "version not integral" '{"configVersion": 1.5}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "version as text" '{"configVersion": "3x"}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "name not a string" '{"configName": 5}' \
-    "m/bad.json: configName: expected a string"
-  manifest_error "version list element" '{"vendorFirmwareVersions": {"versions": ["a", 2]}}' \
-    "m/bad.json: vendorFirmwareVersions.versions[1]: expected a string"
-  manifest_error "files not an array" '{"configFiles": {}}' \
-    "m/bad.json: configFiles: expected an array"
-  manifest_error "file not an object" '{"configFiles": [{}, "a"]}' \
-    "m/bad.json: configFiles[1]: expected an object"
-  manifest_error "bad base64" '{"configFiles": [{"contentBase64": "a*b"}]}' \
-    "m/bad.json: configFiles[0].contentBase64: expected base64"
-  manifest_error "typing error" '{"configVerison": 1}' \
-    "m/bad.json: configVerison: unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64"
-  manifest_error "two forms of one field" '{"configFiles": [{"content": "a", "contentFile": "x"}]}' \
-    "m/bad.json: configFiles[0].contentFile: conflicts with configFiles[0].content"
-  manifest_error "two spellings of one field" '{"config_name": "a", "configName": "b"}' \
-    "m/bad.json: config_name: conflicts with configName"
-  manifest_error "duplicate key" '{"configFiles": [{}, {"name": "a", "name": "b"}]}' \
-    "m/bad.json: configFiles[1].name: given twice"
-  manifest_error "not an object" '[1, 2]' \
-    "m/bad.json: not a manifest: a manifest is a JSON object, which begins with '{', not with \"[\""
-  manifest_error "invalid JSON" '{"configName": "a",}' \
-    "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
-  manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
-    "m/bad.json: unknownFieldsBase64: field 1 (varint) at offset 0 is no unknown field; set configVersion instead"
-  manifest_error "malformed unknown bytes" '{"unknownFieldsBase64": "eg=="}' \
-    "m/bad.json: unknownFieldsBase64: expected whole wire-format fields, found a field cut short by the end of the data at offset 0"
-
+  # What pack refuses in a manifest, and the JSON path it names, is in
+  # manifest_test.cc.
   expect "missing manifest" 1 pack nope.json -o bad.bin
   err_is "missing manifest" "nope.json: no such file"
 
@@ -378,6 +325,7 @@ group_errors() {
   expect "no clobber" 1 pack m/two.json -o outdir/blob.bin
   err_is "no clobber" "outdir/blob.bin: exists (use --force to replace it)"
   same "no clobber keeps the blob" one.bin outdir/blob.bin
+  printf '{"configVersion": "x"}' >m/bad.json
   expect "bad manifest keeps the blob" 1 pack m/bad.json -o outdir/blob.bin --force
   same "bad manifest keeps the blob" one.bin outdir/blob.bin
   expect "--force replaces" 0 pack m/two.json -o outdir/blob.bin --force
@@ -680,27 +628,11 @@ group_hostile() {
     fi
   done
   absent "unpack /dev/zero" zero.dir
+  run_timeout 20 pack - -o zero.bin </dev/zero
+  if [[ $status == 1 ]]; then pass; else fail "pack - </dev/zero: exit $status"; fi
+  err_is "pack - </dev/zero" "<stdin>: not a manifest: a manifest is a JSON object, which begins with '{', not with \"\\x00\""
+  absent "pack - </dev/zero" zero.bin
 
-  # Messages: one line, the file first, input escaped.
-  message() {
-    printf '%s' "$2" >bad.json
-    expect "$1" 1 pack bad.json -o bad.bin
-    err_is "$1" "bad.json: $3"
-    one_line_err "$1"
-  }
-  message "number too large for a double" '{"configVersion": 1e400}' \
-    "configVersion: number 1e400 is out of range"
-  message "negative too" '{"configFiles": [{"name": -1e400}]}' \
-    "configFiles[0].name: number -1e400 is out of range"
-  message "number too large for int64" '{"configVersion": 99999999999999999999}' \
-    "configVersion: expected a 32-bit integer"
-  message "escape and newline in a key" '{"a\u001b\nb": 1}' \
-    '"a\x1b\nb": unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64'
-  message "NUL in a key" '{"configFiles": [{"a\u0000b": 1}]}' \
-    'configFiles[0]."a\x00b": unknown field; expected one of name, nameBase64, content, contentBase64, contentFile, unknownFieldsBase64'
-  message "duplicate key in a long array" \
-    "{\"configFiles\": [$(printf '{"name": "f%d"},' $(seq 1 50)) {\"name\": \"x\", \"name\": \"y\"}]}" \
-    "configFiles[50].name: given twice"
   mkdir -p adir.blob
   expect "directory as blob" 1 show adir.blob
   err_is "directory as blob" "adir.blob: is a directory"
@@ -1073,8 +1005,8 @@ EOF
   # A wrong file for a command says what it looks like.
   expect "manifest to show" 1 show m/a.json
   err_is "manifest to show" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
-  expect "manifest to check" 1 check m/a.json
-  out_has "manifest to check" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
+  expect "manifest to check" 0 check m/a.json
+  out_has "manifest to check" "m/a.json: valid manifest (packs into "
   expect "blob to pack" 1 pack a.bin -o x.bin
   err_is "blob to pack" "a.bin: this looks like a configuration blob; did you mean 'fwconfig show'?"
   local command

@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// manifest_test.cc: the manifest reader through pack and check, in-process
+// with the streams in strings: what pack refuses and the JSON path it
+// names, where reading stops on input that is no manifest, and check on
+// manifests, which reads them as pack does and writes nothing.
+//
+// The tests run in a scratch directory of their own, so that messages name
+// the manifest as a user would ("m/bad.json").
+
+#include "manifest.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "content_root.h"
+#include "error.h"
+
+namespace fwconfig {
+namespace {
+
+// What a command line printed and its exit status.
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunLine(const std::vector<std::string>& words) {
+  StringOutput out;
+  StringOutput err;
+  Streams io{out, err};
+  const int status = Run(words, io);
+  return {status, out.text(), err.text()};
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class ManifestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/fwconfig-manifest-test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(mkdir("m", 0755), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(cwd_), 0);
+    const std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The names in the scratch directory, to show that nothing was written.
+  static std::string Listing() {
+    const std::string command = "ls -AR . >../listing.$PPID";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string path = "../listing." + std::to_string(getpid());
+    std::string listing = Read(path);
+    unlink(path.c_str());
+    return listing;
+  }
+
+  std::string dir_;
+  char cwd_[4096] = {};
+};
+
+// Refusals from the JSON text alone. Each one: pack fails with one line naming
+// the manifest and the JSON path and writes no blob; check gives the same line
+// as its verdict. (Moved from e2e.sh's manifest_error and message tables.)
+struct Refusal {
+  const char* name;
+  const char* json;
+  const char* message;  // after "m/bad.json: "
+};
+
+const Refusal kRefusals[] = {
+    {"bad release type", R"({"releaseType": "BETA"})",
+     R"(releaseType: "BETA" is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too))"},
+    {"release type out of range", R"({"releaseType": 7})",
+     "releaseType: 7 is none of PRODUCT, OTA (numbers from 0 to 1 are "
+     "accepted too)"},
+    {"enum names are exact", R"({"enablingMethod": "reset_wifi"})",
+     R"(enablingMethod: "reset_wifi" is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too))"},
+    {"enum of another type", R"({"enablingMethod": {"a": 1}})",
+     "enablingMethod: an object is none of UNSPECIFIED, RESET_MODEM, "
+     "RESET_WIFI (numbers from 0 to 2 are accepted too)"},
+    {"missing content file",
+     R"({"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]})",
+     R"(configFiles[2].contentFile: "nvram.txt" does not exist)"},
+    {"content file is a directory",
+     R"({"configFiles": [{"contentFile": "."}]})",
+     R"(configFiles[0].contentFile: "." is a directory)"},
+    {"version too large", R"({"configVersion": 2147483648})",
+     "configVersion: expected a 32-bit integer"},
+    {"version not integral", R"({"configVersion": 1.5})",
+     "configVersion: expected a 32-bit integer"},
+    {"version as text", R"({"configVersion": "3x"})",
+     "configVersion: expected a 32-bit integer"},
+    {"number too large for int64", R"({"configVersion": 99999999999999999999})",
+     "configVersion: expected a 32-bit integer"},
+    {"number too large for a double", R"({"configVersion": 1e400})",
+     "configVersion: number 1e400 is out of range"},
+    {"negative too", R"({"configFiles": [{"name": -1e400}]})",
+     "configFiles[0].name: number -1e400 is out of range"},
+    {"too large in a list", R"({"x": [1, 2, 1e999]})",
+     "x[2]: number 1e999 is out of range"},
+    {"name not a string", R"({"configName": 5})",
+     "configName: expected a string"},
+    {"version list element",
+     R"({"vendorFirmwareVersions": {"versions": ["a", 2]}})",
+     "vendorFirmwareVersions.versions[1]: expected a string"},
+    {"files not an array", R"({"configFiles": {}})",
+     "configFiles: expected an array"},
+    {"file not an object", R"({"configFiles": [{}, "a"]})",
+     "configFiles[1]: expected an object"},
+    {"bad base64", R"({"configFiles": [{"contentBase64": "a*b"}]})",
+     "configFiles[0].contentBase64: expected base64"},
+    {"typing error", R"({"configVerison": 1})",
+     "configVerison: unknown field; expected one of configVersion, "
+     "configName, configNameBase64, vendorFirmwareVersions, releaseType, "
+     "enablingMethod, configFiles, unknownFieldsBase64"},
+    {"escape and newline in a key", "{\"a\\u001b\\nb\": 1}",
+     R"("a\x1b\nb": unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64)"},
+    {"NUL in a key", R"({"configFiles": [{"a\u0000b": 1}]})",
+     R"(configFiles[0]."a\x00b": unknown field; expected one of name, nameBase64, content, contentBase64, contentFile, unknownFieldsBase64)"},
+    {"two forms of one field",
+     R"({"configFiles": [{"content": "a", "contentFile": "x"}]})",
+     "configFiles[0].contentFile: conflicts with configFiles[0].content"},
+    {"two spellings of one field", R"({"config_name": "a", "configName": "b"})",
+     "config_name: conflicts with configName"},
+    {"duplicate key", R"({"configFiles": [{}, {"name": "a", "name": "b"}]})",
+     "configFiles[1].name: given twice"},
+    {"not an object", "[1, 2]",
+     R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "[")"},
+    {"invalid JSON", R"({"configName": "a",})",
+     "invalid JSON at line 1, column 20: syntax error while parsing object "
+     "key - unexpected '}'; expected string literal"},
+    {"known field as unknown bytes", R"({"unknownFieldsBase64": "CAE="})",
+     "unknownFieldsBase64: field 1 (varint) at offset 0 is no unknown "
+     "field; set configVersion instead"},
+    {"malformed unknown bytes", R"({"unknownFieldsBase64": "eg=="})",
+     "unknownFieldsBase64: expected whole wire-format fields, found a field "
+     "cut short by the end of the data at offset 0"},
+};
+
+TEST_F(ManifestTest, RefusalsNameTheJsonPath) {
+  std::string long_array = R"({"configFiles": [)";
+  for (int i = 1; i <= 50; ++i) {
+    long_array += R"({"name": "f)" + std::to_string(i) + R"("},)";
+  }
+  long_array += R"( {"name": "x", "name": "y"}]})";
+  const std::string nested = R"({"configFiles": [{"name": )" +
+                             std::string(200, '[') + std::string(200, ']') +
+                             "}]}";
+  std::string nesting_path = "configFiles[0].name";
+  for (int i = 0; i < 97; ++i) nesting_path += "[0]";
+  const struct {
+    const char* name;
+    std::string json;
+    std::string message;
+  } kBuilt[] = {
+      {"duplicate key in a long array", long_array,
+       "configFiles[50].name: given twice"},
+      // The 98th array under "name" is the 101st container.
+      {"nesting past the limit", nested,
+       nesting_path + ": arrays and objects nested more than 100 deep, the "
+                      "most a manifest may nest"},
+  };
+  std::vector<Refusal> all(std::begin(kRefusals), std::end(kRefusals));
+  for (const auto& c : kBuilt) {
+    all.push_back({c.name, c.json.c_str(), c.message.c_str()});
+  }
+  for (const Refusal& c : all) {
+    SCOPED_TRACE(c.name);
+    const std::string json = c.json;
+    const char* message = c.message;
+    Write("m/bad.json", json);
+    const std::string line = std::string("m/bad.json: ") + message;
+    const Result pack = RunLine({"pack", "m/bad.json", "-o", "bad.bin"});
+    EXPECT_EQ(pack.status, kExitFailure);
+    EXPECT_EQ(pack.err, "fwconfig: " + line + "\n");
+    EXPECT_FALSE(Exists("bad.bin"));
+    const Result check = RunLine({"check", "m/bad.json"});
+    EXPECT_EQ(check.status, kExitFailure);
+    EXPECT_EQ(check.out, line + "\n");
+    EXPECT_EQ(check.err, "");
+  }
+}
+
+// Reading stops at the first byte that cannot begin a manifest, after a
+// byte order mark and blanks, and names what the bytes look like.
+TEST_F(ManifestTest, FirstByteDecides) {
+  const struct {
+    std::string bytes;
+    const char* problem;  // empty while a manifest may follow
+  } kCases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"\xef\xbb", ""},  // a byte order mark, cut short
+      {"\xef\xbb\xbf  {", ""},
+      {"{\x00", ""},  // the JSON reader's to judge
+      {std::string(1, '\0'),
+       R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "\x00")"},
+      {"\n\n[",
+       R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "[" (at offset 2))"},
+      {"\xef\xbb\xbf\"a\"",
+       R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "\"" (at offset 3))"},
+      {"\xef\xbf",
+       R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "\xef")"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(ManifestPrefixProblem(c.bytes), c.problem);
+  }
+  // What pack reads of an endless input that is no manifest: one read.
+  ManifestPrefixCheck check;
+  EXPECT_EQ(check.Problem("  "), "");
+  EXPECT_EQ(check.Problem("   x"),
+            "not a manifest: a manifest is a JSON object, which begins with "
+            "'{', not with \"x\" (at offset 3)");
+  ManifestPrefixCheck started;
+  EXPECT_EQ(started.Problem(" {"), "");
+  EXPECT_EQ(started.Problem(" {\x01\x02"), "");
+
+  // A blob given to pack is named as one.
+  Write("m/a.json", R"({"configFiles": [{"name": "a", "content": "b"}]})");
+  ASSERT_EQ(RunLine({"pack", "m/a.json", "-o", "a.bin"}).status, kExitOk);
+  const Result blob = RunLine({"pack", "a.bin", "-o", "x.bin"});
+  EXPECT_EQ(blob.status, kExitFailure);
+  EXPECT_EQ(blob.err,
+            "fwconfig: a.bin: this looks like a configuration blob; did you "
+            "mean 'fwconfig show'?\n");
+
+  // The JSON library would stop at a NUL byte and take the object before
+  // it; the reader refuses the text.
+  Write("m/nul.json", std::string("{}\0{\"a\": 1}", 11));
+  const Result nul = RunLine({"pack", "m/nul.json", "-o", "nul.bin"});
+  EXPECT_EQ(nul.status, kExitFailure);
+  EXPECT_EQ(nul.err,
+            "fwconfig: m/nul.json: invalid JSON at offset 2: a NUL byte\n");
+  EXPECT_FALSE(Exists("nul.bin"));
+}
+
+// A byte order mark and blanks before the object are JSON's, and pack
+// takes them.
+TEST_F(ManifestTest, ByteOrderMarkAndBlanksArePacked) {
+  Write("m/bom.json", "\xef\xbb\xbf \n{\"configVersion\": 2}");
+  ASSERT_EQ(RunLine({"pack", "m/bom.json", "-o", "bom.bin"}).status, kExitOk);
+  EXPECT_EQ(Read("bom.bin"), "\x08\x02");
+}
+
+// check on a manifest: pack's reading, pack's warnings as findings, what
+// the blob would hold, and nothing written.
+TEST_F(ManifestTest, CheckSaysWhatPackWouldMake) {
+  Write("m/cal.bin", std::string("\x00\x01\x02", 3));
+  Write("m/a.json", R"({"configVersion": 3, "configFiles": [
+      {"name": "country.conf", "content": "ccode=EU\n"},
+      {"name": "cal.bin", "contentFile": "cal.bin"},
+      {"name": "README"}, {"name": "readme", "content": ""}]})");
+  const std::string before = Listing();
+  const Result check = RunLine({"check", "m/a.json"});
+  EXPECT_EQ(check.status, kExitOk) << check.err;
+  const std::string finding =
+      "m/a.json: configFiles[3]: name \"readme\" and configFiles[2]'s "
+      "\"README\" differ only in case: a file system that ignores case "
+      "keeps one file\n";
+  const std::string files =
+      "m/a.json: configFiles[0] \"country.conf\": 9 bytes, text\n"
+      "m/a.json: configFiles[1] \"cal.bin\": 3 bytes, binary\n"
+      "m/a.json: configFiles[2] \"README\": no content\n"
+      "m/a.json: configFiles[3] \"readme\": 0 bytes, text\n";
+  EXPECT_EQ(check.out, finding + files +
+                           "m/a.json: valid manifest (packs into 67 bytes, 4 "
+                           "config files, 1 finding)\n");
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(Listing(), before);
+
+  // The size is the blob's: pack writes exactly that many bytes, and
+  // warns of what check finds.
+  const Result pack = RunLine({"pack", "m/a.json", "-o", "a.bin"});
+  EXPECT_EQ(pack.status, kExitOk);
+  EXPECT_EQ(Read("a.bin").size(), 67u);
+  EXPECT_EQ(pack.err,
+            "fwconfig: m/a.json: configFiles[3]: warning: name "
+            "\"readme\" and configFiles[2]'s \"README\" differ only "
+            "in case: a file system that ignores case keeps one "
+            "file\n");
+
+  const Result strict = RunLine({"check", "--strict", "m/a.json"});
+  EXPECT_EQ(strict.status, kExitFailure);
+  EXPECT_EQ(strict.out, finding + files +
+                            "m/a.json: fails --strict: 1 finding (packs into "
+                            "67 bytes, 4 config files)\n");
+}
+
+// Content files are read below the manifest's directory, or --root, as
+// pack reads them; blobs and manifests mix in one check.
+TEST_F(ManifestTest, CheckReadsContentAsPackDoes) {
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  Write("shared/cal.bin", "c");
+  Write(
+      "m/wide.json",
+      R"({"configFiles": [{"name": "c", "contentFile": "../shared/cal.bin"}]})");
+  const Result narrow = RunLine({"check", "m/wide.json"});
+  EXPECT_EQ(narrow.status, kExitFailure);
+  EXPECT_EQ(narrow.out,
+            "m/wide.json: configFiles[0].contentFile: \"../shared/cal.bin\" "
+            "leads out of the content root \"m\" (see --root)\n");
+  Write("m/one.json", R"({"configVersion": 1})");
+  ASSERT_EQ(RunLine({"pack", "m/one.json", "-o", "one.bin"}).status, kExitOk);
+  const Result wide =
+      RunLine({"check", "--root", ".", "m/wide.json", "one.bin"});
+  EXPECT_EQ(wide.status, kExitOk);
+  EXPECT_EQ(wide.out,
+            "m/wide.json: configFiles[0] \"c\": 1 byte, text\n"
+            "m/wide.json: valid manifest (packs into 8 bytes, 1 config file)\n"
+            "one.bin: valid configuration (2 bytes, 0 config files)\n");
+}
+
+// Input that is neither says why: binary bytes both ways, text and JSON
+// that is no object as a manifest only.
+TEST_F(ManifestTest, CheckSaysWhyInputIsNeither) {
+  const struct {
+    std::string bytes;
+    const char* verdict;  // after "x: "
+  } kCases[] = {
+      {std::string(4, '\0'),
+       "not a valid configuration: a zero key at offset 0; not a manifest: a "
+       "manifest is a JSON object, which begins with '{', not with \"\\x00\""},
+      {std::string("{\0\1", 3),
+       "not a valid configuration: a zero key at offset 0; not a manifest: "
+       "invalid JSON at offset 1: a NUL byte"},
+      {std::string("{\"configName\": \"a\0\"}", 20),
+       "not a valid configuration: truncated: the field at offset 0 is cut "
+       "short by the end of the data; not a manifest: invalid JSON at offset "
+       "17: a NUL byte"},
+      {"hello\n",
+       "not a manifest: a manifest is a JSON object, which begins with '{', "
+       "not with \"h\""},
+      {"[{}]",
+       "not a manifest: a manifest is a JSON object, which begins with '{', "
+       "not with \"[\""},
+      {R"({"a": )",
+       "invalid JSON at line 1, column 7: syntax error while "
+       "parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    Write("x", c.bytes);
+    const Result check = RunLine({"check", "x"});
+    EXPECT_EQ(check.status, kExitFailure);
+    EXPECT_EQ(check.out, std::string("x: ") + c.verdict + "\n");
+    EXPECT_EQ(check.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace fwconfig
