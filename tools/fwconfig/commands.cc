@@ -442,7 +442,7 @@ namespace {
 // for which `blob_reason` is empty, and JSON that is no object were plainly
 // meant as no blob, and get the manifest's reason alone.
 std::string Neither(std::string_view bytes, const std::string& blob_reason) {
-  const std::string manifest_reason = ManifestPrefixProblem(bytes);
+  std::string manifest_reason = ManifestPrefixProblem(bytes);
   const size_t first = bytes.find_first_not_of(" \t\r\n");
   if (blob_reason.empty() ||
       (first != std::string_view::npos && bytes[first] == '[')) {

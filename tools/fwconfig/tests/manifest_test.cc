@@ -220,7 +220,7 @@ TEST_F(ManifestTest, FirstByteDecides) {
       {" \t\r\n", ""},
       {"\xef\xbb", ""},  // a byte order mark, cut short
       {"\xef\xbb\xbf  {", ""},
-      {"{\x00", ""},  // the JSON reader's to judge
+      {std::string("{\0", 2), ""},  // the JSON reader's to judge
       {std::string(1, '\0'),
        R"(not a manifest: a manifest is a JSON object, which begins with '{', not with "\x00")"},
       {"\n\n[",

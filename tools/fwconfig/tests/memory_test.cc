@@ -205,8 +205,9 @@ TEST_F(MemoryTest, PackOnHostileManifests) {
   write("objects.json", "{\"x\": [", "{}", "]}");
   write("arrays.json", "{\"x\": [", "[[]]", "]}");
   write("files.json", "{\"configFiles\": [", "{}", "]}");
+  constexpr size_t kDepth = 20'000'000;
   std::ofstream(Path("deep.json"), std::ios::binary)
-      << "{\"a\": " << std::string(20'000'000, '[');
+      << "{\"a\": " << std::string(kDepth, '[');
   ExpectBounded({"pack", Path("objects.json"), "-o", Path("o.bin")},
                 {"objects.json"}, 1);
   ExpectBounded({"pack", Path("arrays.json"), "-o", Path("o.bin")},
