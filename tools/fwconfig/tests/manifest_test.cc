@@ -377,5 +377,159 @@ TEST_F(ManifestTest, CheckSaysWhyInputIsNeither) {
   }
 }
 
+// The forms a manifest may give a field in, each packed and printed back by
+// show --json. (Moved from e2e.sh's round trips.)
+class FormsTest : public ManifestTest {
+ protected:
+  // pack of `json`, as written to m/<name>.json; the blob's bytes.
+  static std::string Pack(const std::string& name, const std::string& json) {
+    const std::string manifest = "m/" + name + ".json";
+    Write(manifest, json);
+    const Result pack =
+        RunLine({"pack", manifest, "-o", name + ".bin", "--force"});
+    EXPECT_EQ(pack.status, kExitOk) << pack.err;
+    return Read(name + ".bin");
+  }
+  // show --json of the blob `name`.bin, and that it packs back the same.
+  static std::string ShowJson(const std::string& name) {
+    const Result show = RunLine({"show", name + ".bin", "--json"});
+    EXPECT_EQ(show.status, kExitOk) << show.err;
+    EXPECT_EQ(Pack(name + ".again", show.out), Read(name + ".bin"));
+    return show.out;
+  }
+};
+
+// Presence decides the bytes: every field present with its default.
+TEST_F(FormsTest, DefaultsArePresent) {
+  EXPECT_EQ(Pack("defaults", R"({"configVersion": 0, "configName": "",
+      "vendorFirmwareVersions": {}, "releaseType": "PRODUCT",
+      "enablingMethod": "UNSPECIFIED",
+      "configFiles": [{"name": "", "content": ""}, {}]})"),
+            std::string("\x08\x00"          // configVersion 0
+                        "\x12\x00"          // configName ""
+                        "\x1a\x00"          // vendorFirmwareVersions {}
+                        "\x20\x00"          // releaseType PRODUCT
+                        "\x28\x00"          // enablingMethod UNSPECIFIED
+                        "\x32\x04"          // configFiles, 4 bytes:
+                        "\x0a\x00\x12\x00"  //   name "", content ""
+                        "\x32\x00",         // configFiles {}
+                        18));
+  ShowJson("defaults");
+}
+
+// The schema's own names, enumeration numbers, a decimal string and
+// URL-safe base64 give the bytes of the canonical spellings.
+TEST_F(FormsTest, OtherSpellingsGiveTheSameBytes) {
+  EXPECT_EQ(Pack("original", R"({"config_version": "42", "config_name": "n",
+      "vendor_firmware_versions": {"versions": ["v"]},
+      "release_type": 1, "enabling_method": 2,
+      "config_files": [{"name": "a", "content_base64": "-_8"}]})"),
+            Pack("camel", R"({"configVersion": 42, "configName": "n",
+      "vendorFirmwareVersions": {"versions": ["v"]},
+      "releaseType": "OTA", "enablingMethod": "RESET_WIFI",
+      "configFiles": [{"name": "a", "contentBase64": "+/8="}]})"));
+}
+
+// UTF-8 is judged strictly: overlong forms, surrogates and values past
+// U+10FFFF are printed back as base64, a four-byte character as text.
+TEST_F(FormsTest, Utf8IsJudgedStrictly) {
+  const struct {
+    const char* base64;
+    const char* shown;
+  } kCases[] = {
+      {"wK8=", R"("contentBase64": "wK8=")"},             // overlong '/'
+      {"7aCA", R"("contentBase64": "7aCA")"},             // U+D800
+      {"9JCAgA==", R"("contentBase64": "9JCAgA==")"},     // U+110000
+      {"8J+YgA==", "\"content\": \"\xf0\x9f\x98\x80\""},  // U+1F600
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.base64);
+    Pack("utf8", std::string(R"({"configFiles": [{"name": "x", )") +
+                     R"("contentBase64": ")" + c.base64 + "\"}]}");
+    EXPECT_NE(ShowJson("utf8").find(c.shown), std::string::npos);
+  }
+}
+
+// contentFile is read below the content root only, whatever the name or
+// the links on its way; pack and check refuse alike, naming the entry.
+// (Moved from e2e.sh's content_error table; the FIFO, the device and the
+// sparse file stay there, run with a time limit.)
+TEST_F(ManifestTest, ContentFilesStayInTheRoot) {
+  ASSERT_EQ(system("mkdir -p proj/m/sub proj/shared && echo secret "
+                   ">proj/secret && echo ok >proj/m/ok.txt && echo inner "
+                   ">proj/m/sub/inner.txt"),
+            0);
+  ASSERT_EQ(symlink("../secret", "proj/m/up-link"), 0);
+  ASSERT_EQ(symlink("/etc/passwd", "proj/m/abs-link"), 0);
+  ASSERT_EQ(symlink("sub/inner.txt", "proj/m/in-link"), 0);
+  ASSERT_EQ(symlink("../../../../../../../../../proc/self/environ",
+                    "proj/m/proc-link"),
+            0);
+  const std::string out_of_root =
+      "leads out of the content root \"proj/m\" (see --root)";
+  const std::string absolute =
+      "is absolute; content files are read from the content root "
+      "\"proj/m\" (see --root)";
+  const struct {
+    const char* file;
+    std::string reason;
+  } kCases[] = {
+      {"/etc/passwd", absolute},
+      {"/proc/self/environ", absolute},
+      {"../secret", out_of_root},
+      {"sub/../../secret", out_of_root},
+      {"up-link", out_of_root},
+      {"proc-link", out_of_root},
+      {"abs-link",
+       "goes through a symbolic link to an absolute path, out of the content "
+       "root \"proj/m\" (see --root)"},
+      {"nope.txt", "does not exist"},
+      {"sub", "is a directory"},
+      {"ok.txt/x", "is not a directory on its way"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Write("proj/m/x.json", std::string(R"({"configFiles": [{"name": "s", )") +
+                               R"("contentFile": ")" + c.file + "\"}]}");
+    const std::string line = std::string(
+                                 "proj/m/x.json: configFiles[0]."
+                                 "contentFile: \"") +
+                             c.file + "\" " + c.reason;
+    const Result pack = RunLine({"pack", "proj/m/x.json", "-o", "x.bin"});
+    EXPECT_EQ(pack.status, kExitFailure);
+    EXPECT_EQ(pack.err, "fwconfig: " + line + "\n");
+    EXPECT_FALSE(Exists("x.bin"));
+    EXPECT_EQ(RunLine({"check", "proj/m/x.json"}).out, line + "\n");
+  }
+
+  // Inside the root '..' and links are fine, and --root widens the root,
+  // which must hold the manifest's directory.
+  Write("proj/m/in.json",
+        R"({"configFiles": [{"name": "a", "contentFile": "sub/../ok.txt"},
+                            {"name": "b", "contentFile": "in-link"}]})");
+  Write("inline.json", R"({"configFiles": [{"name": "a", "content": "ok\n"},
+                            {"name": "b", "content": "inner\n"}]})");
+  ASSERT_EQ(RunLine({"pack", "proj/m/in.json", "-o", "in.bin"}).status,
+            kExitOk);
+  ASSERT_EQ(RunLine({"pack", "inline.json", "-o", "inline.bin"}).status,
+            kExitOk);
+  EXPECT_EQ(Read("in.bin"), Read("inline.bin"));
+  Write("proj/shared/cal.bin", "shared\n");
+  Write(
+      "proj/m/wide.json",
+      R"({"configFiles": [{"name": "c", "contentFile": "../shared/cal.bin"}]})");
+  EXPECT_EQ(
+      RunLine({"pack", "proj/m/wide.json", "--root", "proj", "-o", "wide.bin"})
+          .status,
+      kExitOk);
+  EXPECT_NE(Read("wide.bin").find("shared\n"), std::string::npos);
+  const Result narrow = RunLine(
+      {"pack", "proj/m/wide.json", "--root", "proj/shared", "-o", "wide2.bin"});
+  EXPECT_EQ(narrow.status, kExitFailure);
+  EXPECT_EQ(narrow.err,
+            "fwconfig: proj/m: the manifest's directory is not inside the "
+            "content root \"proj/shared\"\n");
+}
+
 }  // namespace
 }  // namespace fwconfig
