@@ -522,153 +522,113 @@ class ManifestReader {
   size_t total_ = 0;  // bytes of strings and contents read so far
 };
 
-// Writes JSON as the JSON library's dump(2) lays it out (members on lines
-// of their own, indented by two spaces per level, "{}" and "[]" when
-// empty), but straight to a sink instead of through a document in memory.
-class JsonWriter {
- public:
-  explicit JsonWriter(const TextSink& out) : out_(out) {}
-
-  void BeginObject() { Open('{'); }
-  void EndObject() { Close('}'); }
-  void BeginArray() { Open('['); }
-  void EndArray() { Close(']'); }
-
-  // The next member of the object open.
-  void Key(std::string_view key) {
-    NextLine();
-    out_(JsonString(key));
-    out_(": ");
-    keyed_ = true;
-  }
-  void String(std::string_view utf8) {
-    BeforeValue();
-    out_(JsonString(utf8));
-  }
-  void Number(int64_t value) {
-    BeforeValue();
-    out_(std::to_string(value));
-  }
-  void End() { out_("\n"); }
-
- private:
-  void NextLine() {
-    if (!open_.empty()) {
-      out_(open_.back() ? ",\n" : "\n");
-      open_.back() = true;
-    }
-    indent_.assign(2 * open_.size(), ' ');
-    out_(indent_);
-  }
-  // A value in an array starts its own line; one after a key does not.
-  void BeforeValue() {
-    if (!keyed_ && !open_.empty()) NextLine();
-    keyed_ = false;
-  }
-  void Open(char bracket) {
-    BeforeValue();
-    out_(std::string_view(&bracket, 1));
-    open_.push_back(false);
-  }
-  void Close(char bracket) {
-    const bool any = open_.back();
-    open_.pop_back();
-    if (any) {
-      indent_.assign(2 * open_.size(), ' ');
-      out_("\n");
-      out_(indent_);
-    }
-    out_(std::string_view(&bracket, 1));
-  }
-
-  const TextSink& out_;
-  std::vector<bool> open_;  // per open container: a member written yet
-  std::string indent_;
-  bool keyed_ = false;  // a key waits for its value
-};
+// The manifest's JSON, in the order of the schema table: objects that keep
+// their members in the order given.
+using OrderedJson = nlohmann::ordered_json;
 
 // A string member: as text when the bytes are UTF-8, else as base64 under
 // the name with "Base64" appended.
-void PutString(JsonWriter* json, const std::string& name,
+void PutString(OrderedJson* object, const std::string& name,
                const std::string& bytes) {
   if (IsUtf8(bytes)) {
-    json->Key(name);
-    json->String(bytes);
+    (*object)[name] = bytes;
   } else {
-    json->Key(name + kBase64Suffix);
-    json->String(Base64Encode(bytes));
+    (*object)[name + kBase64Suffix] = Base64Encode(bytes);
   }
 }
 
-// The manifest object of `record`, of `kind`: the singular fields through
-// the schema table, in its order, then the nested record and the lists.
-void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
-                 JsonWriter* json) {
-  json->BeginObject();
+// A singular field of `record`, present, as a member of *object.
+void PutSingular(const MessageLite& record, const FieldDef& field,
+                 ContentForm form, OrderedJson* object) {
+  switch (field.form) {
+    case FieldForm::kInt32:
+      (*object)[field.name] = field.access->get_int(record);
+      break;
+    case FieldForm::kEnum:
+      (*object)[field.name] =
+          field.enum_def->name(field.access->get_int(record));
+      break;
+    case FieldForm::kContent:
+      if (form == ContentForm::kFiles) {
+        // unpack writes each content to the file its config file names.
+        (*object)[std::string(field.name) + kFileSuffix] =
+            static_cast<const ConfigFile&>(record).name();
+        break;
+      }
+      PutString(object, field.name, field.access->get_string(record));
+      break;
+    default:
+      PutString(object, field.name, field.access->get_string(record));
+      break;
+  }
+}
+
+// All versions as text, or all in base64 when one is not UTF-8.
+void PutVersions(const FirmwareVersionList& list, const FieldDef& field,
+                 OrderedJson* object) {
+  bool all_utf8 = true;
+  for (const std::string& version : list.versions()) {
+    all_utf8 = all_utf8 && IsUtf8(version);
+  }
+  OrderedJson& versions =
+      (*object)[all_utf8 ? std::string(field.name)
+                         : std::string(field.name) + kBase64Suffix];
+  versions = OrderedJson::array();
+  for (const std::string& version : list.versions()) {
+    versions.push_back(all_utf8 ? version : Base64Encode(version));
+  }
+}
+
+// The manifest object of `record`, of `kind`, in the schema table's order,
+// then its unknown fields. The config file list is an empty array here, in
+// its place: WriteManifest writes its elements one at a time.
+OrderedJson RecordJson(const MessageLite& record, RecordKind kind,
+                       ContentForm form) {
+  OrderedJson object = OrderedJson::object();
   for (const FieldDef& field : FieldsOf(kind)) {
     if (IsSingular(field)) {
-      if (!field.access->has(record)) continue;
-      switch (field.form) {
-        case FieldForm::kInt32:
-          json->Key(field.name);
-          json->Number(field.access->get_int(record));
-          break;
-        case FieldForm::kEnum:
-          json->Key(field.name);
-          json->String(field.enum_def->name(field.access->get_int(record)));
-          break;
-        case FieldForm::kContent:
-          if (form == ContentForm::kFiles) {
-            // unpack writes each content to the file its config file names.
-            json->Key(std::string(field.name) + kFileSuffix);
-            json->String(static_cast<const ConfigFile&>(record).name());
-            break;
-          }
-          PutString(json, field.name, field.access->get_string(record));
-          break;
-        default:
-          PutString(json, field.name, field.access->get_string(record));
-          break;
+      if (field.access->has(record)) {
+        PutSingular(record, field, form, &object);
       }
     } else if (field.form == FieldForm::kRecord) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.has_vendor_firmware_versions()) {
-        json->Key(field.name);
-        WriteRecord(info.vendor_firmware_versions(),
-                    RecordKind::kFirmwareVersionList, form, json);
+        object[field.name] = RecordJson(info.vendor_firmware_versions(),
+                                        RecordKind::kFirmwareVersionList, form);
       }
     } else if (field.form == FieldForm::kRecordArray) {
-      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
-      if (info.config_files_size() == 0) continue;
-      json->Key(field.name);
-      json->BeginArray();
-      for (const ConfigFile& file : info.config_files()) {
-        WriteRecord(file, RecordKind::kConfigFile, form, json);
+      if (static_cast<const FirmwareConfigInfo&>(record).config_files_size() >
+          0) {
+        object[field.name] = OrderedJson::array();
       }
-      json->EndArray();
     } else {
-      // All versions as text, or all in base64 when one is not UTF-8.
       const auto& list = static_cast<const FirmwareVersionList&>(record);
-      if (list.versions_size() == 0) continue;
-      bool all_utf8 = true;
-      for (const std::string& version : list.versions()) {
-        all_utf8 = all_utf8 && IsUtf8(version);
-      }
-      json->Key(all_utf8 ? std::string(field.name)
-                         : std::string(field.name) + kBase64Suffix);
-      json->BeginArray();
-      for (const std::string& version : list.versions()) {
-        json->String(all_utf8 ? version : Base64Encode(version));
-      }
-      json->EndArray();
+      if (list.versions_size() > 0) PutVersions(list, field, &object);
     }
   }
   if (const std::string& unknown = RecordOf(kind).unknown_fields(record);
       !unknown.empty()) {
-    json->Key(kUnknownFieldsKey);
-    json->String(Base64Encode(unknown));
+    object[kUnknownFieldsKey] = Base64Encode(unknown);
   }
-  json->EndObject();
+  return object;
+}
+
+// `value` as the JSON library writes it with two-space indents, for a
+// place `levels` deep, with every character that is not plain text
+// escaped so that the text is safe on a terminal.
+std::string Dump(const OrderedJson& value, int levels) {
+  std::string text = EscapeJsonText(value.dump(2));
+  const std::string indent = "\n" + std::string(2 * levels, ' ');
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += indent;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // ManifestPrefixProblem, for a prefix of which the first *known bytes are
@@ -775,9 +735,34 @@ void ReadManifest(const std::string& text, const std::string& display,
 
 void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
                    const TextSink& out) {
-  JsonWriter json(out);
-  WriteRecord(info, RecordKind::kFirmwareConfigInfo, form, &json);
-  json.End();
+  const OrderedJson top =
+      RecordJson(info, RecordKind::kFirmwareConfigInfo, form);
+  if (top.empty()) {
+    out("{}\n");
+    return;
+  }
+  // The top-level object as dump(2) lays it out, but with the config files
+  // made and written one at a time, so that a blob of millions of them
+  // never has a second copy in memory as JSON values.
+  const std::string files_key = ManifestReader::ConfigFilesKeys().front();
+  const char* separator = "{\n  ";
+  for (const auto& member : top.items()) {
+    out(separator);
+    separator = ",\n  ";
+    out(Dump(OrderedJson(member.key()), 1) + ": ");
+    if (member.key() != files_key) {
+      out(Dump(member.value(), 1));
+      continue;
+    }
+    const char* element = "[\n    ";
+    for (const ConfigFile& file : info.config_files()) {
+      out(element);
+      element = ",\n    ";
+      out(Dump(RecordJson(file, RecordKind::kConfigFile, form), 2));
+    }
+    out("\n  ]");
+  }
+  out("\n}\n");
 }
 
 std::string ManifestText(const FirmwareConfigInfo& info, ContentForm form) {

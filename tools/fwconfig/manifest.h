@@ -105,9 +105,9 @@ using TextSink = std::function<void(std::string_view)>;
 
 // Writes the manifest that ReadManifest turns back into `info` (serialising
 // the result gives the same bytes as serialising `info`) to `out`, as it is
-// made, so that its size in memory is a piece at a time: two-space
-// indented JSON and a final newline. Every character that is not plain
-// text is written as \uXXXX, so the text is safe on a terminal.
+// made, a config file at a time: the JSON library's two-space indented
+// layout and a final newline. Every character that is not plain text is
+// written as \uXXXX, so the text is safe on a terminal.
 void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
                    const TextSink& out);
 
