@@ -616,8 +616,8 @@ OrderedJson RecordJson(const MessageLite& record, RecordKind kind,
 // `value` as the JSON library writes it with two-space indents, for a
 // place `levels` deep, with every character that is not plain text
 // escaped so that the text is safe on a terminal.
-std::string Dump(const OrderedJson& value, int levels) {
-  std::string text = EscapeJsonText(value.dump(2));
+std::string Dump(const OrderedJson& value, size_t levels) {
+  const std::string text = EscapeJsonText(value.dump(2));
   const std::string indent = "\n" + std::string(2 * levels, ' ');
   std::string out;
   out.reserve(text.size());

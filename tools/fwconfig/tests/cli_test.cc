@@ -17,24 +17,10 @@
 
 #include "commands.h"
 #include "error.h"
+#include "run_line.h"
 
 namespace fwconfig {
 namespace {
-
-// What a command line printed and its exit status.
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunLine(const std::vector<std::string>& words, bool terminal = false) {
-  StringOutput out(terminal);
-  StringOutput err;
-  Streams io{out, err};
-  const int status = Run(words, io);
-  return {status, out.text(), err.text()};
-}
 
 // An output that cannot be written, as a closed standard output.
 class ClosedOutput : public Output {

@@ -23,24 +23,10 @@
 #include "cli.h"
 #include "content_root.h"
 #include "error.h"
+#include "run_line.h"
 
 namespace fwconfig {
 namespace {
-
-// What a command line printed and its exit status.
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunLine(const std::vector<std::string>& words) {
-  StringOutput out;
-  StringOutput err;
-  Streams io{out, err};
-  const int status = Run(words, io);
-  return {status, out.text(), err.text()};
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
