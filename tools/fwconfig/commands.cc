@@ -168,10 +168,6 @@ void ShowText(const FirmwareConfigInfo& info, const std::string& blob,
   p.Flush();
 }
 
-}  // namespace
-
-namespace {
-
 // A manifest's content files are named from its directory, the current one
 // for standard input, and may not leave it unless --root widens it.
 std::string ManifestDirectory(const std::string& manifest) {

@@ -651,6 +651,16 @@ std::string PrefixProblem(std::string_view prefix, size_t* known) {
          (first == 0 ? "" : " (at offset " + std::to_string(first) + ")");
 }
 
+// Throws NotAManifest for `text`, saying `message`, or that it looks like
+// a blob when it parses as one: what pack was given when show was meant.
+[[noreturn]] void RefuseAsNoManifest(const std::string& display,
+                                     const std::string& text,
+                                     const std::string& message,
+                                     const std::string& reason) {
+  throw NotAManifest(display, LooksLikeBlob(text) ? kLooksLikeBlob : message,
+                     reason);
+}
+
 // Parses `text` into *info. Config files are read as their elements
 // arrive; the first error among them waits until the text has parsed, so
 // that a syntax error or a repeated key is still what is reported first,
@@ -660,11 +670,15 @@ void ParseManifest(const std::string& text, const std::string& display,
                    std::vector<FileId>* content_files) {
   size_t known = 0;
   if (const std::string reason = PrefixProblem(text, &known); !reason.empty()) {
-    throw NotAManifest(display,
-                       LooksLikeBlob(text)
-                           ? kLooksLikeBlob
-                           : std::string(kNotAManifest) + reason,
+    RefuseAsNoManifest(display, text, std::string(kNotAManifest) + reason,
                        reason);
+  }
+  // The JSON library takes a NUL byte for the end of the text and would
+  // ignore what follows it; JSON text holds none, even in its strings.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    const std::string reason =
+        "invalid JSON at offset " + std::to_string(nul) + ": a NUL byte";
+    RefuseAsNoManifest(display, text, reason, reason);
   }
   ManifestReader reader(display, root, content_files);
   std::string element_error;
@@ -678,21 +692,11 @@ void ParseManifest(const std::string& text, const std::string& display,
           element_error = e.what();
         }
       });
-  // The JSON library takes a NUL byte for the end of the text and would
-  // ignore what follows it; JSON text holds none, even in its strings.
-  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-    const std::string reason =
-        "invalid JSON at offset " + std::to_string(nul) + ": a NUL byte";
-    throw NotAManifest(display, LooksLikeBlob(text) ? kLooksLikeBlob : reason,
-                       reason);
-  }
   if (!json::sax_parse(text, &builder)) {
     if (!builder.syntax()) {
       throw Error(Located(display, builder.error_path(), builder.error()));
     }
-    throw NotAManifest(display,
-                       LooksLikeBlob(text) ? kLooksLikeBlob : builder.error(),
-                       builder.error());
+    RefuseAsNoManifest(display, text, builder.error(), builder.error());
   }
   if (!builder.duplicate().empty()) {
     throw Error(display + ": " + builder.duplicate() + ": given twice");
