@@ -190,11 +190,11 @@ TEST_F(MemoryTest, DiffOutOfMemoryIsTrouble) {
             2);
 }
 
-// pack, held to the manifest it reads, on the shapes that cost the most
-// per byte: small containers the document holds until the end (refused
-// then as an unknown field), config files that become records, and
-// nesting, which stops at its limit.
-TEST_F(MemoryTest, PackOnHostileManifests) {
+// pack and check, held to the manifest they read, on the shapes that cost
+// the most per byte: small containers the document holds until the end
+// (refused then as an unknown field), config files that become records,
+// and nesting, which stops at its limit.
+TEST_F(MemoryTest, PackAndCheckOnHostileManifests) {
   const auto write = [](const std::string& name, const std::string& head,
                         const std::string& piece, const std::string& tail) {
     std::ofstream out(Path(name), std::ios::binary);
