@@ -371,12 +371,8 @@ class ManifestReader {
                        static_cast<FirmwareConfigInfo*>(record)
                            ->mutable_vendor_firmware_versions());
           } else if (key.field->form == FieldForm::kRecordArray) {
+            // Its elements were read as they arrived (ReadConfigFile).
             if (!value.is_array()) Fail(member, "expected an array");
-            auto* info = static_cast<FirmwareConfigInfo*>(record);
-            for (size_t i = 0; i < value.size(); ++i) {
-              ReadRecord(value[i], ElementPath(member, i),
-                         RecordKind::kConfigFile, info->add_config_files());
-            }
           } else {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* list = static_cast<FirmwareVersionList*>(record);
