@@ -938,6 +938,12 @@ EOF
   err_is "manifest to show" "m/a.json: this looks like a JSON manifest; did you mean 'fwconfig pack'?"
   expect "manifest to check" 0 check m/a.json
   out_has "manifest to check" "m/a.json: valid manifest (packs into "
+  # On standard input, content files are named from the current directory.
+  (cd m && "${emulator[@]}" "$fwconfig" check - <a.json >../out 2>../err)
+  status=$?
+  if [[ $status == 0 ]]; then pass; else fail "manifest on stdin to check: exit $status"; fi
+  out_has "manifest on stdin to check" '<stdin>: configFiles[1] "wifi/cal.bin": 4 bytes, binary'
+  out_has "manifest on stdin to check" "<stdin>: valid manifest (packs into "
   expect "blob to pack" 1 pack a.bin -o x.bin
   err_is "blob to pack" "a.bin: this looks like a configuration blob; did you mean 'fwconfig show'?"
   local command
