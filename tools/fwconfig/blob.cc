@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "error.h"
+#include "manifest.h"
 #include "names.h"
 #include "text.h"
 
@@ -225,6 +226,10 @@ LoadedBlob::LoadedBlob(const std::string& path)
   ParseBlob(bytes, display, &info);
 }
 
+std::unique_ptr<PrefixCheck> NewBlobPrefixCheck() {
+  return std::make_unique<BlobPrefixCheck>();
+}
+
 std::string ParseProblem(const std::string& blob, FirmwareConfigInfo* info) {
   if (info->ParseFromString(blob)) return "";
   return NotABlob(blob, DescribeParseFailure(blob));
@@ -355,7 +360,7 @@ void FindUnusual(const FirmwareConfigInfo& info, const std::string& blob,
     report(problem.path + ": " + problem.reason);
   };
   NameRules rules;
-  rules.manifest_name = "manifest.json";
+  rules.manifest_name = kManifestFileName;
   FindUnpackNameProblems(info, rules, finding);
   FindPortabilityWarnings(info, finding);
   if (std::string problem = CanonicalFormProblem(info, blob);

@@ -6,6 +6,7 @@
 #define VANTOR_WIFI_TOOLS_FWCONFIG_BLOB_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct LoadedBlob {
   std::string bytes;
   FirmwareConfigInfo info;
 };
+
+// The check ReadBlob reads with, for a reader of blobs and other inputs.
+std::unique_ptr<PrefixCheck> NewBlobPrefixCheck();
 
 // Parses all of `blob` into *info, which must be empty. Returns the empty
 // string, or why the runtime refuses it: "not a valid configuration:

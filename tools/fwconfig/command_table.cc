@@ -18,6 +18,15 @@ namespace {
 constexpr char kStdinTwice[] =
     "standard input ('-') given twice; it can be read only once";
 
+// The help of unpack's --manifest, with the default name from its one
+// constant.
+const char* ManifestOptionHelp() {
+  static const std::string help =
+      std::string("the manifest's file name in DIR (") + kManifestFileName +
+      ")";
+  return help.c_str();
+}
+
 int RunPack(const Arguments& a, Streams& io) {
   PackOptions options;
   options.manifest = a.Single("MANIFEST");
@@ -108,6 +117,10 @@ int RunCheck(const Arguments& a, Streams& io) {
     a.Fail(kStdinTwice);
   }
   options.strict = a.Has("strict");
+  if (a.Has("root")) {
+    options.root = a.Value("root");
+    if (options.root.empty()) a.Fail("--root needs a directory");
+  }
   return Check(options, io);
 }
 
@@ -309,7 +322,7 @@ characters), unless --force.)",
               {"to-stdout", 'O', nullptr, Completion::kNothing,
                "write NAME's content to standard output instead"},
               {"manifest", 'm', "NAME", Completion::kNothing,
-               "the manifest's file name in DIR (manifest.json)"},
+               ManifestOptionHelp()},
               {"force", 'f', nullptr, Completion::kNothing,
                "replace files that exist; with -O, allow binary content on a "
                "terminal"},
@@ -381,8 +394,8 @@ are the same, and diff says so.)",
       },
       {
           "check",
-          {"check BLOB... [--strict]"},
-          "report what is unusual in blobs",
+          {"check BLOB|MANIFEST... [--strict] [--root DIR]"},
+          "report what is unusual in blobs, or what manifests would pack",
           R"(Parse configuration blobs ('-' for standard input) and report, one line each,
 what is unusual: unknown fields, out-of-range enumeration values (which a
 parse keeps as unknown fields), config files without a name or content,
@@ -394,24 +407,34 @@ treat them, and names longer than the 4096 bytes of a path; two such names
 are shown with their code points, "caf\u00e9" and "cafe\u0301"), names
 with a backslash, which other systems read as a separator, and an encoding
 that is not canonical. A finding about a config file names it by its index
-and its name.)",
+and its name.
+
+An input that is no blob but a JSON manifest is read exactly as 'fwconfig
+pack' reads it, content files included, and nothing is written: what pack
+would refuse fails the check with its JSON path, what pack would warn
+about is a finding, and otherwise the report gives each config file the
+blob would hold and the blob's size.)",
           {
               {"strict", 0, nullptr, Completion::kNothing,
                "fail the check when anything unusual is found"},
+              {"root", 'r', "DIR", Completion::kDirectory,
+               "for a manifest, as pack's --root: let contentFile reach "
+               "anything below DIR"},
           },
           {Completion::kFile},
           R"(Every verdict goes to standard output, one line per finding and a last line
-per blob ("valid configuration", or why the check fails), so 'fwconfig check
-*.blob > report' keeps them all; only a failure to run (a file that cannot
-be read, bad usage) goes to standard error.
+per input ("valid configuration", "valid manifest", or why the check
+fails), so 'fwconfig check *.blob > report' keeps them all; only a failure
+to run (a file that cannot be read, bad usage) goes to standard error.
 
 A blob that does not parse fails the check, with the reason and offset: bytes
 cut short, or trailing garbage after a valid configuration (such as padding).
 Trailing bytes that happen to form well-formed fields cannot be told from
 fields of a newer schema: they parse, and are reported as unknown fields.
+Input that is neither a blob nor a manifest is told why it is neither.
 
-Exit status: 0 when every blob parses (and, with --strict, nothing unusual
-was found), 1 otherwise, 2 on bad usage.)",
+Exit status: 0 when every input is a valid blob or manifest (and, with
+--strict, nothing unusual was found), 1 otherwise, 2 on bad usage.)",
           RunCheck,
           kExitFailure,
       },

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -21,11 +22,6 @@ namespace fwconfig {
 namespace {
 
 constexpr size_t kHexDumpWidth = 16;
-
-// The largest manifest read: base64 makes 2 GiB of content 2.7 GiB of text.
-constexpr size_t kMaxManifestBytes = size_t{3} << 30;
-constexpr char kMaxManifestText[] =
-    "3 GiB, more than a manifest of the largest configuration needs";
 
 // The canonical encoding is what pack writes; a blob in another form (fields
 // out of order, repeated, overlong varints) still parses, but a round trip
@@ -160,6 +156,43 @@ void ShowText(const LoadedBlob& blob, bool full, Output& to) {
   out.Flush();
 }
 
+// A manifest's content files are named from its directory, the current one
+// for standard input, and may not leave it unless --root widens it.
+std::string ManifestDirectory(const std::string& manifest) {
+  return manifest == "-" ? "." : ParentDirectory(manifest);
+}
+
+// The blob pack makes of manifest `text`, for pack to write and check to
+// describe: one path, so that check judges a manifest by pack's own rules.
+// What pack warns about goes to `warn`; the content files read are added
+// to *inputs. Throws Error with the JSON path for what pack refuses.
+std::string PackBlob(std::string text, const std::string& display,
+                     const ContentRoot& root, std::vector<FileId>* inputs,
+                     const std::function<void(const NameProblem&)>& warn) {
+  // The text, the record and the blob are each let go once the next one
+  // is made, so that no more than two of them are held at a time.
+  auto record = std::make_unique<FirmwareConfigInfo>();
+  ReadManifest(text, display, root, record.get(), inputs);
+  std::string().swap(text);
+  // Such a blob is valid, but whoever unpacks it will be refused, or get
+  // fewer files than it names on some file systems.
+  FindUnpackNameProblems(*record, NameRules(), warn);
+  FindPortabilityWarnings(*record, warn);
+  std::string blob;
+  if (!record->SerializeToString(&blob)) {
+    throw Error(display +
+                ": the configuration is too large to encode (2 GiB at most)");
+  }
+  record.reset();
+  // What is written is what a reader gets back: the same check as `check`.
+  if (const std::string problem = CanonicalFormProblem(blob);
+      !problem.empty()) {
+    throw Error(display +
+                ": the blob would not read back as written: " + problem);
+  }
+  return blob;
+}
+
 }  // namespace
 
 int Pack(const PackOptions& options, Streams& io) {
@@ -170,18 +203,14 @@ int Pack(const PackOptions& options, Streams& io) {
   }
   CheckOutputFree(options.output, options.force);
   const std::string display = DisplayInput(options.manifest);
-  // Content files are named from the manifest's directory, the current one
-  // for standard input, and may not leave it unless --root widens it.
-  const std::string start =
-      options.manifest == "-" ? "." : ParentDirectory(options.manifest);
+  const std::string start = ManifestDirectory(options.manifest);
   const ContentRoot root(options.root.empty() ? start : options.root, start);
-  // The text, the record and the blob are each let go once the next one
-  // is made, so that no more than two of them are held at a time.
-  auto record = std::make_unique<FirmwareConfigInfo>();
-  FirmwareConfigInfo& info = *record;
   std::vector<FileId> inputs;
-  ReadManifest(ReadInput(options.manifest, kMaxManifestBytes, kMaxManifestText),
-               display, root, &info, &inputs);
+  const std::string blob = PackBlob(
+      ReadManifestText(options.manifest), display, root, &inputs,
+      [&](const NameProblem& problem) {
+        io.Warn(display + ": " + problem.path + ": warning: " + problem.reason);
+      });
   FileId output;
   if (options.output != "-" &&
       IdentifyPath(options.output, /*follow=*/true, &output)) {
@@ -197,25 +226,6 @@ int Pack(const PackOptions& options, Streams& io) {
                     " (the manifest or one of its content files)");
       }
     }
-  }
-  // Such a blob is valid, but whoever unpacks it will be refused, or get
-  // fewer files than it names on some file systems.
-  const auto warn = [&](const NameProblem& problem) {
-    io.Warn(display + ": " + problem.path + ": warning: " + problem.reason);
-  };
-  FindUnpackNameProblems(info, NameRules(), warn);
-  FindPortabilityWarnings(info, warn);
-  std::string blob;
-  if (!info.SerializeToString(&blob)) {
-    throw Error(display +
-                ": the configuration is too large to encode (2 GiB at most)");
-  }
-  record.reset();
-  // What is written is what a reader gets back: the same check as `check`.
-  if (const std::string problem = CanonicalFormProblem(blob);
-      !problem.empty()) {
-    throw Error(display +
-                ": the blob would not read back as written: " + problem);
   }
   if (options.output == "-") {
     io.out.Write(blob);
@@ -430,6 +440,127 @@ int Unpack(const UnpackOptions& options, Streams& io) {
   return kExitOk;
 }
 
+namespace {
+
+// Why `bytes` are neither a blob, for `blob_reason`, nor a manifest. Text,
+// for which `blob_reason` is empty, and JSON that is no object were plainly
+// meant as no blob, and get the manifest's reason alone.
+std::string Neither(std::string_view bytes, const std::string& blob_reason) {
+  std::string manifest_reason = ManifestPrefixProblem(bytes);
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (blob_reason.empty() ||
+      (first != std::string_view::npos && bytes[first] == '[')) {
+    return manifest_reason;
+  }
+  return blob_reason + "; " + manifest_reason;
+}
+
+// What check reads: a blob or a manifest, refused while it is read only
+// once it can be neither, and past the 2 GiB of a blob once it can only be
+// a blob.
+class BlobOrManifestCheck final : public PrefixCheck {
+ public:
+  std::string Problem(std::string_view prefix) override {
+    if (!manifest_refused_) {
+      manifest_refused_ = !manifest_.Problem(prefix).empty();
+      if (!manifest_refused_) return "";
+    }
+    if (prefix.size() > kMaxBlobBytes) {
+      return Neither(prefix,
+                     "larger than 2 GiB, the most a configuration "
+                     "can hold");
+    }
+    const std::string blob_problem = blob_->Problem(prefix);
+    return blob_problem.empty() ? "" : Neither(prefix, blob_problem);
+  }
+
+ private:
+  ManifestPrefixCheck manifest_;
+  bool manifest_refused_ = false;
+  std::unique_ptr<PrefixCheck> blob_ = NewBlobPrefixCheck();
+};
+
+// The last lines of check on a manifest that packs into `blob`: the config
+// files the blob would hold, and what it would be.
+bool DescribePacked(const std::string& blob, const std::string& display,
+                    size_t findings, bool strict, BufferedOutput& report) {
+  FirmwareConfigInfo info;
+  // pack has just read the blob back, so this parse cannot fail.
+  info.ParseFromString(blob);
+  for (int i = 0; i < info.config_files_size(); ++i) {
+    const ConfigFile& file = info.config_files(i);
+    report << display << ": " << ConfigFilePath(i) << " "
+           << (file.has_name() ? Quote(file.name()) : "(no name)") << ": ";
+    if (!file.has_content()) {
+      report << "no content\n";
+      continue;
+    }
+    report << Plural(file.content().size(), "byte", "bytes") << ", "
+           << (LooksLikeText(file.content()) ? "text" : "binary") << '\n';
+  }
+  const std::string what =
+      "packs into " + Plural(blob.size(), "byte", "bytes") + ", " +
+      Plural(info.config_files_size(), "config file", "config files");
+  const bool fails = strict && findings > 0;
+  if (fails) {
+    report << display
+           << ": fails --strict: " << Plural(findings, "finding", "findings")
+           << " (" << what << ")";
+  } else {
+    report << display << ": valid manifest (" << what;
+    if (findings > 0) report << ", " << Plural(findings, "finding", "findings");
+    report << ")";
+  }
+  report << '\n';
+  report.Flush();
+  return !fails;
+}
+
+// check's verdict on `text`, which is no blob: a manifest is read as pack
+// reads it, through the same code, and written nowhere; pack's warnings
+// are findings. Anything else is said to be neither, and why.
+bool CheckManifest(const std::string& path, std::string text,
+                   const CheckOptions& options, Streams& io) {
+  const std::string display = DisplayInput(path);
+  BufferedOutput report(io.out);
+  const auto refuse = [&](const std::string& line) {
+    report << line << '\n';
+    report.Flush();
+    return false;
+  };
+  // Bytes that are not text were more likely meant as a blob: why they are
+  // not one is part of the answer.
+  std::string blob_reason;
+  if (!LooksLikeText(std::string_view(text).substr(0, 64))) {
+    blob_reason = "not a valid configuration: " + DescribeParseFailure(text);
+  }
+  if (!ManifestPrefixProblem(text).empty()) {
+    return refuse(display + ": " + Neither(text, blob_reason));
+  }
+  size_t findings = 0;
+  std::string blob;
+  try {
+    const std::string start = ManifestDirectory(path);
+    const ContentRoot root(options.root.empty() ? start : options.root, start);
+    std::vector<FileId> inputs;
+    blob = PackBlob(std::move(text), display, root, &inputs,
+                    [&](const NameProblem& problem) {
+                      report << display << ": " << problem.path << ": "
+                             << problem.reason << '\n';
+                      ++findings;
+                    });
+  } catch (const NotAManifest& e) {
+    if (blob_reason.empty()) return refuse(e.what());
+    return refuse(display + ": " + blob_reason +
+                  "; not a manifest: " + e.reason());
+  } catch (const Error& e) {
+    return refuse(e.what());
+  }
+  return DescribePacked(blob, display, findings, options.strict, report);
+}
+
+}  // namespace
+
 int Check(const CheckOptions& options, Streams& io) {
   int status = kExitOk;
   for (const std::string& path : options.blobs) {
@@ -439,7 +570,8 @@ int Check(const CheckOptions& options, Streams& io) {
     // Only a failure to run goes to standard error; every verdict, a blob
     // that does not parse included, is part of the report.
     try {
-      blob = ReadBlob(path);
+      BlobOrManifestCheck check;
+      blob = ReadInput(path, kMaxManifestBytes, kMaxManifestText, &check);
     } catch (const InvalidInput& e) {
       io.out.Write(std::string(e.what()) + "\n");
       status = kExitFailure;
@@ -449,12 +581,10 @@ int Check(const CheckOptions& options, Streams& io) {
       status = kExitFailure;
       continue;
     }
-    if (const std::string problem = ParseProblem(blob, &info);
-        !problem.empty()) {
-      BufferedOutput report(io.out);
-      report << display << ": " << problem << '\n';
-      report.Flush();
-      status = kExitFailure;
+    if (!info.ParseFromString(blob)) {
+      if (!CheckManifest(path, std::move(blob), options, io)) {
+        status = kExitFailure;
+      }
       continue;
     }
     // Findings are written as they are found: a blob may have millions.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io.h"
+#include "manifest.h"
 
 namespace fwconfig {
 
@@ -40,7 +41,7 @@ struct UnpackOptions {
   std::vector<std::string> names;  // only these config files; all if empty
   bool to_stdout = false;          // the one named file's content, on io.out
   std::string directory;
-  std::string manifest_name = "manifest.json";
+  std::string manifest_name = kManifestFileName;
   bool force = false;
   bool verbose = false;
 };
@@ -55,8 +56,10 @@ struct DiffOptions {
 };
 int Diff(const DiffOptions& options, Streams& io);
 
+// Each input may be a blob or a manifest, which is read as pack reads it.
 struct CheckOptions {
   std::vector<std::string> blobs;
+  std::string root;     // for a manifest's contentFile, as pack's --root
   bool strict = false;  // a finding fails the check too
 };
 int Check(const CheckOptions& options, Streams& io);

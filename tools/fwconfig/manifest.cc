@@ -31,12 +31,16 @@ constexpr char kOriginalFileSuffix[] = "_file";
 constexpr char kUnknownFieldsKey[] = "unknownFieldsBase64";
 constexpr char kOriginalUnknownFieldsKey[] = "unknown_fields_base64";
 
-// A number too large for a double is refused by the JSON library before any
-// field sees it; it is read as this one instead, which every field refuses
-// with its own message. A manifest with more of them gets a plain one.
-constexpr char kHugeNumber[] = "1e308";
-constexpr int kMaxHugeNumbers = 8;
-constexpr int kJsonNumberOverflow = 406;  // nlohmann's out_of_range.406
+// nlohmann's out_of_range.406: a number too large for a double, which
+// stops the parse.
+constexpr int kJsonNumberOverflow = 406;
+// What a manifest may begin with before its object: a byte order mark and
+// JSON's blanks.
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
+constexpr char kJsonBlanks[] = " \t\r\n";
+constexpr char kNotAManifest[] = "not a manifest: ";
+constexpr char kLooksLikeBlob[] =
+    "this looks like a configuration blob; did you mean 'fwconfig show'?";
 // How much of a bad enumeration value a message repeats.
 constexpr size_t kQuotedValueBytes = 32;
 
@@ -84,13 +88,32 @@ const std::vector<Key>& KeysOf(RecordKind kind) {
   return keys->at(kind);
 }
 
-std::string Member(const std::string& path, const std::string& key) {
-  const std::string shown = Printable(key);
-  return path.empty() ? shown : path + "." + shown;
+// Paths are built by appending, so that a path costs its own length.
+void AppendMember(std::string* path, std::string_view key) {
+  if (!path->empty()) *path += '.';
+  *path += Printable(key);
 }
 
-std::string ElementPath(const std::string& path, size_t index) {
-  return path + "[" + std::to_string(index) + "]";
+void AppendIndex(std::string* path, size_t index) {
+  *path += '[';
+  *path += std::to_string(index);
+  *path += ']';
+}
+
+std::string Member(std::string path, std::string_view key) {
+  AppendMember(&path, key);
+  return path;
+}
+
+std::string ElementPath(std::string path, size_t index) {
+  AppendIndex(&path, index);
+  return path;
+}
+
+// "<display>: <path>: <what>", or without the path when it is empty.
+std::string Located(const std::string& display, const std::string& path,
+                    const std::string& what) {
+  return display + ": " + (path.empty() ? "" : path + ": ") + what;
 }
 
 // Builds the document from the JSON library's events and finds the first
@@ -101,6 +124,10 @@ std::string ElementPath(const std::string& path, size_t index) {
 // handed to `element` as soon as it is complete and then dropped, so that
 // the document never holds more than one of them: a manifest of millions
 // of config files costs the records, not a tree of JSON values as well.
+//
+// The parse stops at the first container nested deeper than
+// kMaxManifestNesting, so the open containers, and the path of an error
+// among them, stay small whatever the text.
 class DocumentBuilder final : public json::json_sax_t {
  public:
   // Called with an element, its index and the array's key.
@@ -145,29 +172,36 @@ class DocumentBuilder final : public json::json_sax_t {
         frames_.size() == 1 && !frames_[0].array &&
         std::find(streamed_keys_.begin(), streamed_keys_.end(),
                   frames_[0].key) != streamed_keys_.end();
-    const bool opened = Open(json::array(), /*array=*/true);
+    if (!Open(json::array(), /*array=*/true)) return false;
     frames_.back().streamed = streamed;
-    return opened;
+    return true;
   }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string& token,
+  bool parse_error(std::size_t /*position*/, const std::string& token,
                    const nlohmann::detail::exception& error) override {
-    error_id_ = error.id;
-    error_position_ = position;
-    error_token_ = token;
-    error_what_ = error.what();
-    error_path_ = frames_.empty() ? "" : Path(frames_.size());
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+    std::string what = error.what();
+    const std::string marker = "parse error at ";
+    const size_t at = what.find(marker);
+    if (at != std::string::npos) what = what.substr(at + marker.size());
+    error_ = "invalid JSON at " + Printable(what);
+    syntax_ = error.id != kJsonNumberOverflow;
+    if (!syntax_) {
+      error_ = "number " + Printable(token) + " is out of range";
+      error_path_ = Path(frames_.size());
+    }
     return false;
   }
 
   json& root() { return root_; }
   // The JSON path of the first repeated key, or empty.
   const std::string& duplicate() const { return duplicate_; }
-  int error_id() const { return error_id_; }
-  size_t error_position() const { return error_position_; }
-  const std::string& error_token() const { return error_token_; }
-  const std::string& error_what() const { return error_what_; }
+  // Why the parse stopped, and where when that is known; empty when the
+  // parse went to the end.
+  const std::string& error() const { return error_; }
   const std::string& error_path() const { return error_path_; }
+  // Whether the parse stopped because the text is no JSON.
+  bool syntax() const { return syntax_; }
 
  private:
   struct Frame {
@@ -201,6 +235,13 @@ class DocumentBuilder final : public json::json_sax_t {
     return true;
   }
   bool Open(json container, bool array) {
+    if (frames_.size() == kMaxManifestNesting) {
+      error_ = "arrays and objects nested more than " +
+               std::to_string(kMaxManifestNesting) +
+               " deep, the most a manifest may nest";
+      error_path_ = Path(frames_.size());
+      return false;
+    }
     json* value = Slot(std::move(container));
     frames_.push_back(Frame{value, array, ""});
     return true;
@@ -218,18 +259,19 @@ class DocumentBuilder final : public json::json_sax_t {
     top.value->erase(top.value->size() - 1);
   }
 
-  // The path of the value being read in the first `depth` frames.
+  // The path of the value being read in the first `depth` frames: one
+  // string appended to, so linear in its length.
   std::string Path(size_t depth) const {
     std::string path;
     for (size_t i = 0; i < depth; ++i) {
       const Frame& frame = frames_[i];
       if (!frame.array) {
-        path = Member(path, frame.key);
+        AppendMember(&path, frame.key);
         continue;
       }
       // An open container is already in its array; a scalar is not yet.
       const bool child_open = i + 1 < frames_.size();
-      path = ElementPath(path, frame.count - (child_open ? 1 : 0));
+      AppendIndex(&path, frame.count - (child_open ? 1 : 0));
     }
     return path;
   }
@@ -239,11 +281,9 @@ class DocumentBuilder final : public json::json_sax_t {
   json root_;
   std::vector<Frame> frames_;
   std::string duplicate_;
-  int error_id_ = 0;
-  size_t error_position_ = 0;
-  std::string error_token_;
-  std::string error_what_;
+  std::string error_;
   std::string error_path_;
+  bool syntax_ = false;
 };
 
 class ManifestReader {
@@ -253,7 +293,6 @@ class ManifestReader {
       : display_(display), root_(root), content_files_(content_files) {}
 
   void Read(const json& document, FirmwareConfigInfo* info) {
-    if (!document.is_object()) Fail("", "expected a JSON object");
     ReadRecord(document, "", RecordKind::kFirmwareConfigInfo, info);
   }
 
@@ -277,7 +316,7 @@ class ManifestReader {
  private:
   [[noreturn]] void Fail(const std::string& path,
                          const std::string& what) const {
-    throw Error(display_ + ": " + (path.empty() ? "" : path + ": ") + what);
+    throw Error(Located(display_, path, what));
   }
 
   // Calls visit(key, value, path) for each member of `object` that is not
@@ -332,12 +371,8 @@ class ManifestReader {
                        static_cast<FirmwareConfigInfo*>(record)
                            ->mutable_vendor_firmware_versions());
           } else if (key.field->form == FieldForm::kRecordArray) {
+            // Its elements were read as they arrived (ReadConfigFile).
             if (!value.is_array()) Fail(member, "expected an array");
-            auto* info = static_cast<FirmwareConfigInfo*>(record);
-            for (size_t i = 0; i < value.size(); ++i) {
-              ReadRecord(value[i], ElementPath(member, i),
-                         RecordKind::kConfigFile, info->add_config_files());
-            }
           } else {
             if (!value.is_array()) Fail(member, "expected an array");
             auto* list = static_cast<FirmwareVersionList*>(record);
@@ -483,220 +518,214 @@ class ManifestReader {
   size_t total_ = 0;  // bytes of strings and contents read so far
 };
 
-// Writes JSON as the JSON library's dump(2) lays it out (members on lines
-// of their own, indented by two spaces per level, "{}" and "[]" when
-// empty), but straight to a sink instead of through a document in memory.
-class JsonWriter {
- public:
-  explicit JsonWriter(const TextSink& out) : out_(out) {}
-
-  void BeginObject() { Open('{'); }
-  void EndObject() { Close('}'); }
-  void BeginArray() { Open('['); }
-  void EndArray() { Close(']'); }
-
-  // The next member of the object open.
-  void Key(std::string_view key) {
-    NextLine();
-    out_(JsonString(key));
-    out_(": ");
-    keyed_ = true;
-  }
-  void String(std::string_view utf8) {
-    BeforeValue();
-    out_(JsonString(utf8));
-  }
-  void Number(int64_t value) {
-    BeforeValue();
-    out_(std::to_string(value));
-  }
-  void End() { out_("\n"); }
-
- private:
-  void NextLine() {
-    if (!open_.empty()) {
-      out_(open_.back() ? ",\n" : "\n");
-      open_.back() = true;
-    }
-    indent_.assign(2 * open_.size(), ' ');
-    out_(indent_);
-  }
-  // A value in an array starts its own line; one after a key does not.
-  void BeforeValue() {
-    if (!keyed_ && !open_.empty()) NextLine();
-    keyed_ = false;
-  }
-  void Open(char bracket) {
-    BeforeValue();
-    out_(std::string_view(&bracket, 1));
-    open_.push_back(false);
-  }
-  void Close(char bracket) {
-    const bool any = open_.back();
-    open_.pop_back();
-    if (any) {
-      indent_.assign(2 * open_.size(), ' ');
-      out_("\n");
-      out_(indent_);
-    }
-    out_(std::string_view(&bracket, 1));
-  }
-
-  const TextSink& out_;
-  std::vector<bool> open_;  // per open container: a member written yet
-  std::string indent_;
-  bool keyed_ = false;  // a key waits for its value
-};
+// The manifest's JSON, in the order of the schema table: objects that keep
+// their members in the order given.
+using OrderedJson = nlohmann::ordered_json;
 
 // A string member: as text when the bytes are UTF-8, else as base64 under
 // the name with "Base64" appended.
-void PutString(JsonWriter* json, const std::string& name,
+void PutString(OrderedJson* object, const std::string& name,
                const std::string& bytes) {
   if (IsUtf8(bytes)) {
-    json->Key(name);
-    json->String(bytes);
+    (*object)[name] = bytes;
   } else {
-    json->Key(name + kBase64Suffix);
-    json->String(Base64Encode(bytes));
+    (*object)[name + kBase64Suffix] = Base64Encode(bytes);
   }
 }
 
-// The manifest object of `record`, of `kind`: the singular fields through
-// the schema table, in its order, then the nested record and the lists.
-void WriteRecord(const MessageLite& record, RecordKind kind, ContentForm form,
-                 JsonWriter* json) {
-  json->BeginObject();
+// A singular field of `record`, present, as a member of *object.
+void PutSingular(const MessageLite& record, const FieldDef& field,
+                 ContentForm form, OrderedJson* object) {
+  switch (field.form) {
+    case FieldForm::kInt32:
+      (*object)[field.name] = field.access->get_int(record);
+      break;
+    case FieldForm::kEnum:
+      (*object)[field.name] =
+          field.enum_def->name(field.access->get_int(record));
+      break;
+    case FieldForm::kContent:
+      if (form == ContentForm::kFiles) {
+        // unpack writes each content to the file its config file names.
+        (*object)[std::string(field.name) + kFileSuffix] =
+            static_cast<const ConfigFile&>(record).name();
+        break;
+      }
+      PutString(object, field.name, field.access->get_string(record));
+      break;
+    default:
+      PutString(object, field.name, field.access->get_string(record));
+      break;
+  }
+}
+
+// All versions as text, or all in base64 when one is not UTF-8.
+void PutVersions(const FirmwareVersionList& list, const FieldDef& field,
+                 OrderedJson* object) {
+  bool all_utf8 = true;
+  for (const std::string& version : list.versions()) {
+    all_utf8 = all_utf8 && IsUtf8(version);
+  }
+  OrderedJson& versions =
+      (*object)[all_utf8 ? std::string(field.name)
+                         : std::string(field.name) + kBase64Suffix];
+  versions = OrderedJson::array();
+  for (const std::string& version : list.versions()) {
+    versions.push_back(all_utf8 ? version : Base64Encode(version));
+  }
+}
+
+// The manifest object of `record`, of `kind`, in the schema table's order,
+// then its unknown fields. The config file list is an empty array here, in
+// its place: WriteManifest writes its elements one at a time.
+OrderedJson RecordJson(const MessageLite& record, RecordKind kind,
+                       ContentForm form) {
+  OrderedJson object = OrderedJson::object();
   for (const FieldDef& field : FieldsOf(kind)) {
     if (IsSingular(field)) {
-      if (!field.access->has(record)) continue;
-      switch (field.form) {
-        case FieldForm::kInt32:
-          json->Key(field.name);
-          json->Number(field.access->get_int(record));
-          break;
-        case FieldForm::kEnum:
-          json->Key(field.name);
-          json->String(field.enum_def->name(field.access->get_int(record)));
-          break;
-        case FieldForm::kContent:
-          if (form == ContentForm::kFiles) {
-            // unpack writes each content to the file its config file names.
-            json->Key(std::string(field.name) + kFileSuffix);
-            json->String(static_cast<const ConfigFile&>(record).name());
-            break;
-          }
-          PutString(json, field.name, field.access->get_string(record));
-          break;
-        default:
-          PutString(json, field.name, field.access->get_string(record));
-          break;
+      if (field.access->has(record)) {
+        PutSingular(record, field, form, &object);
       }
     } else if (field.form == FieldForm::kRecord) {
       const auto& info = static_cast<const FirmwareConfigInfo&>(record);
       if (info.has_vendor_firmware_versions()) {
-        json->Key(field.name);
-        WriteRecord(info.vendor_firmware_versions(),
-                    RecordKind::kFirmwareVersionList, form, json);
+        object[field.name] = RecordJson(info.vendor_firmware_versions(),
+                                        RecordKind::kFirmwareVersionList, form);
       }
     } else if (field.form == FieldForm::kRecordArray) {
-      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
-      if (info.config_files_size() == 0) continue;
-      json->Key(field.name);
-      json->BeginArray();
-      for (const ConfigFile& file : info.config_files()) {
-        WriteRecord(file, RecordKind::kConfigFile, form, json);
+      if (static_cast<const FirmwareConfigInfo&>(record).config_files_size() >
+          0) {
+        object[field.name] = OrderedJson::array();
       }
-      json->EndArray();
     } else {
-      // All versions as text, or all in base64 when one is not UTF-8.
       const auto& list = static_cast<const FirmwareVersionList&>(record);
-      if (list.versions_size() == 0) continue;
-      bool all_utf8 = true;
-      for (const std::string& version : list.versions()) {
-        all_utf8 = all_utf8 && IsUtf8(version);
-      }
-      json->Key(all_utf8 ? std::string(field.name)
-                         : std::string(field.name) + kBase64Suffix);
-      json->BeginArray();
-      for (const std::string& version : list.versions()) {
-        json->String(all_utf8 ? version : Base64Encode(version));
-      }
-      json->EndArray();
+      if (list.versions_size() > 0) PutVersions(list, field, &object);
     }
   }
   if (const std::string& unknown = RecordOf(kind).unknown_fields(record);
       !unknown.empty()) {
-    json->Key(kUnknownFieldsKey);
-    json->String(Base64Encode(unknown));
+    object[kUnknownFieldsKey] = Base64Encode(unknown);
   }
-  json->EndObject();
+  return object;
 }
 
-// Parses `text` into *info; a number too large for a double is read as
-// kHugeNumber. Config files are read as their elements arrive; the first
-// error among them waits until the text has parsed, so that a syntax error
-// or a repeated key is still what is reported first, as it is for the
-// rest of the document.
+// `value` as the JSON library writes it with two-space indents, for a
+// place `levels` deep, with every character that is not plain text
+// escaped so that the text is safe on a terminal.
+std::string Dump(const OrderedJson& value, size_t levels) {
+  const std::string text = EscapeJsonText(value.dump(2));
+  const std::string indent = "\n" + std::string(2 * levels, ' ');
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += indent;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// ManifestPrefixProblem, for a prefix of which the first *known bytes are
+// already known to be a byte order mark and blanks; *known moves on to the
+// first byte that is neither, so that a long run of blanks read piece by
+// piece is looked at once.
+std::string PrefixProblem(std::string_view prefix, size_t* known) {
+  if (*known == 0) {
+    if (prefix.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+      *known = kUtf8Bom.size();
+    } else if (kUtf8Bom.substr(0, prefix.size()) == prefix) {
+      return "";  // a byte order mark cut short by the end of the read
+    }
+  }
+  const size_t first = prefix.find_first_not_of(kJsonBlanks, *known);
+  *known = std::min(first, prefix.size());
+  if (first == std::string_view::npos || prefix[first] == '{') return "";
+  return "a manifest is a JSON object, which begins with '{', not with " +
+         Quote(prefix.substr(first, 1)) +
+         (first == 0 ? "" : " (at offset " + std::to_string(first) + ")");
+}
+
+// Throws NotAManifest for `text`, saying `message`, or that it looks like
+// a blob when it parses as one: what pack was given when show was meant.
+[[noreturn]] void RefuseAsNoManifest(const std::string& display,
+                                     const std::string& text,
+                                     const std::string& message,
+                                     const std::string& reason) {
+  throw NotAManifest(display, LooksLikeBlob(text) ? kLooksLikeBlob : message,
+                     reason);
+}
+
+// Parses `text` into *info. Config files are read as their elements
+// arrive; the first error among them waits until the text has parsed, so
+// that a syntax error or a repeated key is still what is reported first,
+// as it is for the rest of the document.
 void ParseManifest(const std::string& text, const std::string& display,
                    const ContentRoot& root, FirmwareConfigInfo* info,
                    std::vector<FileId>* content_files) {
-  const size_t first_file = content_files->size();
-  std::string patched;
-  const std::string* input = &text;
-  for (int attempt = 0;; ++attempt) {
-    info->Clear();
-    content_files->resize(first_file);
-    ManifestReader reader(display, root, content_files);
-    std::string element_error;
-    DocumentBuilder builder(
-        ManifestReader::ConfigFilesKeys(),
-        [&](const json& value, size_t index, const std::string& key) {
-          if (!element_error.empty()) return;
-          try {
-            reader.ReadConfigFile(value, index, key, info);
-          } catch (const Error& e) {
-            element_error = e.what();
-          }
-        });
-    if (json::sax_parse(*input, &builder)) {
-      if (!builder.duplicate().empty()) {
-        throw Error(display + ": " + builder.duplicate() + ": given twice");
-      }
-      if (!element_error.empty()) throw Error(element_error);
-      reader.Read(builder.root(), info);
-      return;
-    }
-    const size_t end = builder.error_position();
-    const std::string& token = builder.error_token();
-    if (builder.error_id() == kJsonNumberOverflow && end >= token.size() &&
-        end <= input->size()) {
-      if (attempt == kMaxHugeNumbers) {
-        throw Error(
-            display + ": " +
-            (builder.error_path().empty() ? "" : builder.error_path() + ": ") +
-            "number " + Printable(token) + " is out of range");
-      }
-      patched = *input;
-      patched.replace(end - token.size(), token.size(),
-                      (token[0] == '-' ? "-" : "") + std::string(kHugeNumber));
-      input = &patched;
-      continue;
-    }
-    if (LooksLikeBlob(text)) {
-      throw Error(display +
-                  ": this looks like a configuration blob; did you mean "
-                  "'fwconfig show'?");
-    }
-    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
-    std::string what = builder.error_what();
-    const std::string marker = "parse error at ";
-    const size_t at = what.find(marker);
-    if (at != std::string::npos) what = what.substr(at + marker.size());
-    throw Error(display + ": invalid JSON at " + Printable(what));
+  size_t known = 0;
+  if (const std::string reason = PrefixProblem(text, &known); !reason.empty()) {
+    RefuseAsNoManifest(display, text, std::string(kNotAManifest) + reason,
+                       reason);
   }
+  // The JSON library takes a NUL byte for the end of the text and would
+  // ignore what follows it; JSON text holds none, even in its strings.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    const std::string reason =
+        "invalid JSON at offset " + std::to_string(nul) + ": a NUL byte";
+    RefuseAsNoManifest(display, text, reason, reason);
+  }
+  ManifestReader reader(display, root, content_files);
+  std::string element_error;
+  DocumentBuilder builder(
+      ManifestReader::ConfigFilesKeys(),
+      [&](const json& value, size_t index, const std::string& key) {
+        if (!element_error.empty()) return;
+        try {
+          reader.ReadConfigFile(value, index, key, info);
+        } catch (const Error& e) {
+          element_error = e.what();
+        }
+      });
+  if (!json::sax_parse(text, &builder)) {
+    if (!builder.syntax()) {
+      throw Error(Located(display, builder.error_path(), builder.error()));
+    }
+    RefuseAsNoManifest(display, text, builder.error(), builder.error());
+  }
+  if (!builder.duplicate().empty()) {
+    throw Error(display + ": " + builder.duplicate() + ": given twice");
+  }
+  if (!element_error.empty()) throw Error(element_error);
+  reader.Read(builder.root(), info);
 }
 
 }  // namespace
+
+std::string ManifestPrefixProblem(std::string_view prefix) {
+  size_t known = 0;
+  const std::string reason = PrefixProblem(prefix, &known);
+  return reason.empty() ? "" : std::string(kNotAManifest) + reason;
+}
+
+std::string ManifestPrefixCheck::Problem(std::string_view prefix) {
+  // Past the '{' the JSON reader judges the rest.
+  if (begun_) return "";
+  std::string problem = PrefixProblem(prefix, &known_);
+  if (problem.empty()) {
+    begun_ = known_ < prefix.size();
+    return "";
+  }
+  return LooksLikeBlob(std::string(prefix))
+             ? kLooksLikeBlob
+             : std::string(kNotAManifest) + problem;
+}
+
+std::string ReadManifestText(const std::string& path) {
+  ManifestPrefixCheck check;
+  return ReadInput(path, kMaxManifestBytes, kMaxManifestText, &check);
+}
 
 void ReadManifest(const std::string& text, const std::string& display,
                   const ContentRoot& root, FirmwareConfigInfo* info,
@@ -706,9 +735,34 @@ void ReadManifest(const std::string& text, const std::string& display,
 
 void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
                    const TextSink& out) {
-  JsonWriter json(out);
-  WriteRecord(info, RecordKind::kFirmwareConfigInfo, form, &json);
-  json.End();
+  const OrderedJson top =
+      RecordJson(info, RecordKind::kFirmwareConfigInfo, form);
+  if (top.empty()) {
+    out("{}\n");
+    return;
+  }
+  // The top-level object as dump(2) lays it out, but with the config files
+  // made and written one at a time, so that a blob of millions of them
+  // never has a second copy in memory as JSON values.
+  const std::string files_key = ManifestReader::ConfigFilesKeys().front();
+  const char* separator = "{\n  ";
+  for (const auto& member : top.items()) {
+    out(separator);
+    separator = ",\n  ";
+    out(Dump(OrderedJson(member.key()), 1) + ": ");
+    if (member.key() != files_key) {
+      out(Dump(member.value(), 1));
+      continue;
+    }
+    const char* element = "[\n    ";
+    for (const ConfigFile& file : info.config_files()) {
+      out(element);
+      element = ",\n    ";
+      out(Dump(RecordJson(file, RecordKind::kConfigFile, form), 2));
+    }
+    out("\n  ]");
+  }
+  out("\n}\n");
 }
 
 std::string ManifestText(const FirmwareConfigInfo& info, ContentForm form) {

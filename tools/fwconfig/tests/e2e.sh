@@ -168,21 +168,8 @@ EOF
   expect "full: pack json" 0 pack full.json -o full.repacked.bin
   same "full: show --json, pack" full.bin full.repacked.bin
 
-  # Presence decides the bytes: every field present with its default.
-  cat >m/defaults.json <<'EOF'
-{"configVersion": 0, "configName": "", "vendorFirmwareVersions": {},
- "releaseType": "PRODUCT", "enablingMethod": "UNSPECIFIED",
- "configFiles": [{"name": "", "content": ""}, {}]}
-EOF
-  pack_ok defaults m/defaults.json defaults.bin
-  # field 1 = 0, field 2 = "", field 3 = {}, field 4 = 0, field 5 = 0,
-  # field 6 = {name "", content ""}, field 6 = {}
-  bytes_are "defaults: bytes" defaults.bin "08 00 12 00 1a 00 20 00 28 00 32 04 0a 00 12 00 32 00"
-  expect "defaults: show --json" 0 show defaults.bin --json
-  cp out defaults.json
-  expect "defaults: pack json" 0 pack defaults.json -o defaults.repacked.bin
-  same "defaults: show --json, pack" defaults.bin defaults.repacked.bin
-
+  # Defaults, other spellings and the strict UTF-8 test are in
+  # manifest_test.cc.
   echo '{}' >m/empty.json
   pack_ok "empty manifest" m/empty.json empty.bin
   bytes_are "empty manifest: no bytes" empty.bin ""
@@ -227,39 +214,14 @@ EOF
   expect "bytes: pack json" 0 pack bytes.json -o bytes.repacked.bin
   same "bytes: show --json, pack" bytes.bin bytes.repacked.bin
 
-  # UTF-8 is judged strictly: overlong forms, surrogates and values past
-  # U+10FFFF go to base64, a four-byte character does not.
-  local content
-  for content in 'wK8=' '7aCA' '9JCAgA==' '8J+YgA=='; do
-    printf '{"configFiles": [{"name": "x", "contentBase64": "%s"}]}' "$content" >m/utf8.json
-    expect "utf8 $content: pack" 0 pack m/utf8.json -o utf8.bin --force
-    expect "utf8 $content: show --json" 0 show utf8.bin --json
-    if [[ $content == '8J+YgA==' ]]; then
-      out_has "utf8: emoji as text" '"content": "😀"'
-    else
-      out_has "utf8 $content: as base64" "\"contentBase64\": \"$content\""
-    fi
-  done
-
-  # The schema's own names, enumeration numbers, a decimal string and a
-  # URL-safe base64 give the same bytes as the canonical spelling.
-  cat >m/original.json <<'EOF'
-{"config_version": "42", "config_name": "n",
- "vendor_firmware_versions": {"versions": ["v"]},
- "release_type": 1, "enabling_method": 2,
- "config_files": [{"name": "a", "content_base64": "-_8"}]}
-EOF
+  # Standard input and output.
   cat >m/camel.json <<'EOF'
 {"configVersion": 42, "configName": "n",
  "vendorFirmwareVersions": {"versions": ["v"]},
  "releaseType": "OTA", "enablingMethod": "RESET_WIFI",
  "configFiles": [{"name": "a", "contentBase64": "+/8="}]}
 EOF
-  pack_ok original m/original.json original.bin
   pack_ok camel m/camel.json camel.bin
-  same "original names" camel.bin original.bin
-
-  # Standard input and output.
   run pack - -o - <m/camel.json
   cp out stdio.bin
   if [[ $status == 0 ]]; then pass; else fail "pack - -o -: exit $status"; fi
@@ -283,61 +245,8 @@ EOF
 # ------------------------------------------------------------ error paths --
 group_errors() {
   mkdir -p m
-  # manifest_error NAME JSON MESSAGE: pack of JSON fails with MESSAGE, on one
-  # line, and writes no blob.
-  manifest_error() {
-    printf '%s' "$2" >m/bad.json
-    expect "$1" 1 pack m/bad.json -o bad.bin
-    err_is "$1" "$3"
-    absent "$1: no blob" bad.bin
-  }
-  manifest_error "bad release type" '{"releaseType": "BETA"}' \
-    'm/bad.json: releaseType: "BETA" is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)'
-  manifest_error "release type out of range" '{"releaseType": 7}' \
-    "m/bad.json: releaseType: 7 is none of PRODUCT, OTA (numbers from 0 to 1 are accepted too)"
-  manifest_error "enum names are exact" '{"enablingMethod": "reset_wifi"}' \
-    'm/bad.json: enablingMethod: "reset_wifi" is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)'
-  manifest_error "enum of another type" '{"enablingMethod": {"a": 1}}' \
-    "m/bad.json: enablingMethod: an object is none of UNSPECIFIED, RESET_MODEM, RESET_WIFI (numbers from 0 to 2 are accepted too)"
-  manifest_error "missing content file" \
-    '{"configFiles": [{"name": "a", "content": "x"}, {}, {"name": "n", "contentFile": "nvram.txt"}]}' \
-    "m/bad.json: configFiles[2].contentFile: \"nvram.txt\" does not exist"
-  manifest_error "content file is a directory" \
-    '{"configFiles": [{"contentFile": "."}]}' \
-    "m/bad.json: configFiles[0].contentFile: \".\" is a directory"
-  manifest_error "version too large" '{"configVersion": 2147483648}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "version not integral" '{"configVersion": 1.5}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "version as text" '{"configVersion": "3x"}' \
-    "m/bad.json: configVersion: expected a 32-bit integer"
-  manifest_error "name not a string" '{"configName": 5}' \
-    "m/bad.json: configName: expected a string"
-  manifest_error "version list element" '{"vendorFirmwareVersions": {"versions": ["a", 2]}}' \
-    "m/bad.json: vendorFirmwareVersions.versions[1]: expected a string"
-  manifest_error "files not an array" '{"configFiles": {}}' \
-    "m/bad.json: configFiles: expected an array"
-  manifest_error "file not an object" '{"configFiles": [{}, "a"]}' \
-    "m/bad.json: configFiles[1]: expected an object"
-  manifest_error "bad base64" '{"configFiles": [{"contentBase64": "a*b"}]}' \
-    "m/bad.json: configFiles[0].contentBase64: expected base64"
-  manifest_error "typing error" '{"configVerison": 1}' \
-    "m/bad.json: configVerison: unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64"
-  manifest_error "two forms of one field" '{"configFiles": [{"content": "a", "contentFile": "x"}]}' \
-    "m/bad.json: configFiles[0].contentFile: conflicts with configFiles[0].content"
-  manifest_error "two spellings of one field" '{"config_name": "a", "configName": "b"}' \
-    "m/bad.json: config_name: conflicts with configName"
-  manifest_error "duplicate key" '{"configFiles": [{}, {"name": "a", "name": "b"}]}' \
-    "m/bad.json: configFiles[1].name: given twice"
-  manifest_error "not an object" '[1, 2]' \
-    "m/bad.json: expected a JSON object"
-  manifest_error "invalid JSON" '{"configName": "a",}' \
-    "m/bad.json: invalid JSON at line 1, column 20: syntax error while parsing object key - unexpected '}'; expected string literal"
-  manifest_error "known field as unknown bytes" '{"unknownFieldsBase64": "CAE="}' \
-    "m/bad.json: unknownFieldsBase64: field 1 (varint) at offset 0 is no unknown field; set configVersion instead"
-  manifest_error "malformed unknown bytes" '{"unknownFieldsBase64": "eg=="}' \
-    "m/bad.json: unknownFieldsBase64: expected whole wire-format fields, found a field cut short by the end of the data at offset 0"
-
+  # What pack refuses in a manifest, and the JSON path it names, is in
+  # manifest_test.cc.
   expect "missing manifest" 1 pack nope.json -o bad.bin
   err_is "missing manifest" "nope.json: no such file"
 
@@ -437,15 +346,10 @@ group_inspect() {
 
 # ------------------------------------------------ manifests from elsewhere --
 group_hostile() {
-  mkdir -p proj/m/sub proj/shared
-  echo secret >proj/secret
-  echo shared >proj/shared/cal.bin
+  mkdir -p proj/m/sub
   echo ok >proj/m/ok.txt
   echo inner >proj/m/sub/inner.txt
-  ln -s ../secret proj/m/up-link
-  ln -s /etc/passwd proj/m/abs-link
   ln -s sub/inner.txt proj/m/in-link
-  ln -s ../../../../../../../../../proc/self/environ proj/m/proc-link
   mkfifo proj/m/fifo
   # content_error NAME CONTENTFILE REASON: pack refuses the manifest with
   # REASON for configFiles[0].contentFile, quickly and writing nothing.
@@ -456,43 +360,17 @@ group_hostile() {
     err_is "$1" "proj/m/x.json: configFiles[0].contentFile: \"$2\" $3"
     absent "$1: no blob" x.bin
   }
-  content_error "absolute" /etc/passwd \
-    'is absolute; content files are read from the content root "proj/m" (see --root)'
-  content_error "procfs" /proc/self/environ \
-    'is absolute; content files are read from the content root "proj/m" (see --root)'
-  content_error "dot-dot" ../secret \
-    'leads out of the content root "proj/m" (see --root)'
-  content_error "dot-dot inside first" sub/../../secret \
-    'leads out of the content root "proj/m" (see --root)'
-  content_error "link out" up-link \
-    'leads out of the content root "proj/m" (see --root)'
-  content_error "link to procfs" proc-link \
-    'leads out of the content root "proj/m" (see --root)'
-  content_error "absolute link" abs-link \
-    'goes through a symbolic link to an absolute path, out of the content root "proj/m" (see --root)'
+  # The names and links that lead out of the root are in manifest_test.cc.
   content_error "FIFO" fifo 'is a FIFO, not a regular file'
-  content_error "missing" nope.txt 'does not exist'
-  content_error "directory" sub 'is a directory'
-  content_error "through a file" ok.txt/x 'is not a directory on its way'
   if mknod proj/m/zero c 1 5 2>/dev/null; then
     content_error "device" zero 'is a device, not a regular file'
   else
     echo "note: mknod not permitted, the device case is covered by the link cases" >&2
   fi
 
-  # Inside the root, '..' and links are fine; --root widens the root.
+  # Standard input names content from the current directory.
   printf '{"configFiles": [{"name": "a", "contentFile": "sub/../ok.txt"}, {"name": "b", "contentFile": "in-link"}]}' >proj/m/in.json
   expect "inside the root" 0 pack proj/m/in.json -o in.bin
-  printf '{"configFiles": [{"name": "a", "content": "ok\\n"}, {"name": "b", "content": "inner\\n"}]}' >inline.json
-  expect "inside the root: inline" 0 pack inline.json -o inline.bin
-  same "inside the root: content" inline.bin in.bin
-  printf '{"configFiles": [{"name": "c", "contentFile": "../shared/cal.bin"}]}' >proj/m/wide.json
-  expect "--root widens" 0 pack proj/m/wide.json --root proj -o wide.bin
-  expect "--root widens: show" 0 show wide.bin
-  out_has "--root widens: content" 'text: "shared\n"'
-  expect "--root must hold the manifest" 1 pack proj/m/wide.json --root proj/shared -o wide2.bin
-  err_is "--root must hold the manifest" 'proj/m: the manifest'"'"'s directory is not inside the content root "proj/shared"'
-  # Standard input names content from the current directory.
   run pack - -o stdin.bin <proj/m/in.json
   if [[ $status == 1 ]] && grep -qF '<stdin>: configFiles[0].contentFile: "sub/../ok.txt" does not exist' err; then pass; else fail "stdin: content from the current directory"; fi
   (cd proj/m && "${emulator[@]}" "$fwconfig" pack - -o ../../stdin.bin <in.json) 2>err
@@ -517,27 +395,11 @@ group_hostile() {
     fi
   done
   absent "unpack /dev/zero" zero.dir
+  run_timeout 20 pack - -o zero.bin </dev/zero
+  if [[ $status == 1 ]]; then pass; else fail "pack - </dev/zero: exit $status"; fi
+  err_is "pack - </dev/zero" "<stdin>: not a manifest: a manifest is a JSON object, which begins with '{', not with \"\\x00\""
+  absent "pack - </dev/zero" zero.bin
 
-  # Messages: one line, the file first, input escaped.
-  message() {
-    printf '%s' "$2" >bad.json
-    expect "$1" 1 pack bad.json -o bad.bin
-    err_is "$1" "bad.json: $3"
-    one_line_err "$1"
-  }
-  message "number too large for a double" '{"configVersion": 1e400}' \
-    "configVersion: expected a 32-bit integer"
-  message "negative too" '{"configFiles": [{"name": -1e400}]}' \
-    "configFiles[0].name: expected a string"
-  message "number too large for int64" '{"configVersion": 99999999999999999999}' \
-    "configVersion: expected a 32-bit integer"
-  message "escape and newline in a key" '{"a\u001b\nb": 1}' \
-    '"a\x1b\nb": unknown field; expected one of configVersion, configName, configNameBase64, vendorFirmwareVersions, releaseType, enablingMethod, configFiles, unknownFieldsBase64'
-  message "NUL in a key" '{"configFiles": [{"a\u0000b": 1}]}' \
-    'configFiles[0]."a\x00b": unknown field; expected one of name, nameBase64, content, contentBase64, contentFile, unknownFieldsBase64'
-  message "duplicate key in a long array" \
-    "{\"configFiles\": [$(printf '{"name": "f%d"},' $(seq 1 50)) {\"name\": \"x\", \"name\": \"y\"}]}" \
-    "configFiles[50].name: given twice"
   mkdir -p adir.blob
   expect "directory as blob" 1 show adir.blob
   err_is "directory as blob" "adir.blob: is a directory"
@@ -784,6 +646,12 @@ EOF
   run check - - <a.bin
   if [[ $status == 2 ]]; then pass; else fail "check: stdin twice: exit $status"; fi
   err_has "check: stdin twice" "fwconfig check: standard input ('-') given twice; it can be read only once"
+  # On standard input, content files are named from the current directory.
+  (cd m && "${emulator[@]}" "$fwconfig" check - <a.json >../out 2>../err)
+  status=$?
+  if [[ $status == 0 ]]; then pass; else fail "manifest on stdin to check: exit $status"; fi
+  out_has "manifest on stdin to check" '<stdin>: configFiles[1] "wifi/cal.bin": 4 bytes, binary'
+  out_has "manifest on stdin to check" "<stdin>: valid manifest (packs into "
   local command
   for command in list diff; do
     expect "$command --help" 0 "$command" --help

@@ -17,17 +17,11 @@
 #include "cli.h"
 #include "commands.h"
 #include "error.h"
+#include "scratch.h"
 #include "text.h"
 
 namespace fwconfig {
 namespace {
-
-// What a command line printed and its exit status.
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class InspectTest : public ::testing::Test {
  protected:
@@ -83,11 +77,7 @@ class InspectTest : public ::testing::Test {
   // Runs a command line in-process.
   static Result Run(const std::vector<std::string>& words,
                     bool terminal = false) {
-    StringOutput out(terminal);
-    StringOutput err;
-    Streams io{out, err};
-    const int status = fwconfig::Run(words, io);
-    return {status, out.text(), err.text()};
+    return RunLine(words, terminal);
   }
 
   std::string dir_;
@@ -321,13 +311,14 @@ TEST_F(InspectTest, RefusedBlobsSayWhy) {
 }
 
 // A manifest given where a blob belongs, and the other way round, is named
-// for what it is.
+// for what it is (check takes both: manifest_test.cc).
 TEST_F(InspectTest, WrongFileForTheCommand) {
   const std::string manifest = Write("m.json", R"(  {"configVersion": 1})");
-  const std::string said =
-      manifest +
-      ": this looks like a JSON manifest; did you mean 'fwconfig pack'?\n";
-  ExpectRefused(manifest, said);
+  const Result show = Run({"show", manifest});
+  EXPECT_EQ(show.status, kExitFailure);
+  EXPECT_EQ(show.err, "fwconfig: " + manifest +
+                          ": this looks like a JSON manifest; did you mean "
+                          "'fwconfig pack'?\n");
   const Result list = Run({"list", Write("array.json", "[1, 2]\n")});
   EXPECT_NE(list.err.find("this looks like a JSON manifest"),
             std::string::npos);

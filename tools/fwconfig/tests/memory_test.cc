@@ -190,6 +190,34 @@ TEST_F(MemoryTest, DiffOutOfMemoryIsTrouble) {
             2);
 }
 
+// pack and check, held to the manifest they read, on the shapes that cost
+// the most per byte: small containers the document holds until the end
+// (refused then as an unknown field), config files that become records,
+// and nesting, which stops at its limit.
+TEST_F(MemoryTest, PackAndCheckOnHostileManifests) {
+  const auto write = [](const std::string& name, const std::string& head,
+                        const std::string& piece, const std::string& tail) {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << head;
+    for (int i = 0; i < 3'000'000; ++i) out << (i == 0 ? "" : ",") << piece;
+    out << tail;
+  };
+  write("objects.json", "{\"x\": [", "{}", "]}");
+  write("arrays.json", "{\"x\": [", "[[]]", "]}");
+  write("files.json", "{\"configFiles\": [", "{}", "]}");
+  constexpr size_t kDepth = 20'000'000;
+  std::ofstream(Path("deep.json"), std::ios::binary)
+      << "{\"a\": " << std::string(kDepth, '[');
+  ExpectBounded({"pack", Path("objects.json"), "-o", Path("o.bin")},
+                {"objects.json"}, 1);
+  ExpectBounded({"pack", Path("arrays.json"), "-o", Path("o.bin")},
+                {"arrays.json"}, 1);
+  ExpectBounded({"pack", Path("files.json"), "-o", Path("files.bin")},
+                {"files.json"}, 0);
+  ExpectBounded({"pack", Path("deep.json"), "-o", Path("o.bin")}, {"deep.json"},
+                1);
+}
+
 TEST_F(MemoryTest, EveryCommandOnNamedConfigFiles) {
   const std::string blob = Path("named.bin");
   ExpectBounded({"check", blob}, {"named.bin"}, 0);
