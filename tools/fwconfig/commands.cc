@@ -503,9 +503,8 @@ bool DescribePacked(const std::string& blob, const std::string& display,
       Plural(info.config_files_size(), "config file", "config files");
   const bool fails = strict && findings > 0;
   if (fails) {
-    report << display
-           << ": fails --strict: " << Plural(findings, "finding", "findings")
-           << " (" << what << ")";
+    report << display << ": " << Plural(findings, "finding", "findings")
+           << ", refused by --strict (a valid manifest that " << what << ")";
   } else {
     report << display << ": valid manifest (" << what;
     if (findings > 0) report << ", " << Plural(findings, "finding", "findings");
@@ -570,6 +569,7 @@ int Check(const CheckOptions& options, Streams& io) {
     // Only a failure to run goes to standard error; every verdict, a blob
     // that does not parse included, is part of the report.
     try {
+      RefuseTerminalInput(path, "a blob");
       BlobOrManifestCheck check;
       blob = ReadInput(path, kMaxManifestBytes, kMaxManifestText, &check);
     } catch (const InvalidInput& e) {

@@ -64,14 +64,18 @@ class InspectTest : public ::testing::Test {
   }
 
   // show refuses `blob` with `line` on standard error, and check with it
-  // on standard output, its report.
+  // on standard output, its report, followed by why the bytes are no
+  // manifest either.
   static void ExpectRefused(const std::string& blob, const std::string& line) {
     const Result show = Run({"show", blob});
     EXPECT_EQ(show.status, kExitFailure);
     EXPECT_EQ(show.err, "fwconfig: " + line);
     const Result check = Run({"check", blob});
     EXPECT_EQ(check.status, kExitFailure);
-    EXPECT_EQ(check.out, line);
+    EXPECT_EQ(check.out.rfind(
+                  line.substr(0, line.size() - 1) + "; not a manifest: ", 0),
+              0u)
+        << check.out;
   }
 
   // Runs a command line in-process.
@@ -259,7 +263,7 @@ TEST_F(InspectTest, CheckGivesEveryVerdict) {
   EXPECT_NE(several.out.find("\n" + bad +
                              ": not a valid configuration: truncated: the "
                              "field at offset 0 is cut short by the end of "
-                             "the data\n"),
+                             "the data; not a manifest: "),
             std::string::npos)
       << several.out;
   EXPECT_NE(several.out.find(Path("odd.bin") + ": valid configuration"),

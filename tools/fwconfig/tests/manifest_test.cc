@@ -297,8 +297,9 @@ TEST_F(ManifestTest, CheckSaysWhatPackWouldMake) {
   const Result strict = RunLine({"check", "--strict", "m/a.json"});
   EXPECT_EQ(strict.status, kExitFailure);
   EXPECT_EQ(strict.out, finding + files +
-                            "m/a.json: fails --strict: 1 finding (packs into "
-                            "67 bytes, 4 config files)\n");
+                            "m/a.json: 1 finding, refused by --strict (a valid "
+                            "manifest that packs into 67 bytes, 4 config "
+                            "files)\n");
 }
 
 // Content files are read below the manifest's directory, or --root, as
