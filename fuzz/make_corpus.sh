@@ -25,7 +25,7 @@ raw() {
 times() { local i; for ((i = 0; i < $1; ++i)); do printf '%s' "$2"; done; }
 
 rm -rf "$corpus"
-mkdir -p "$corpus"/{firmware_config_info,firmware_version_list,config_file}
+mkdir -p "$corpus"/{firmware_config_info,firmware_version_list,config_file,wire_reader}
 
 # ------------------------------------------------------ FirmwareConfigInfo --
 t=firmware_config_info
@@ -118,6 +118,15 @@ raw $t negative_length '\x0a\x80\x80\x80\x80\x08'
 raw $t key_zero '\x0a\x01a\x00'
 raw $t end_group '\x12\x01x\x0c'
 raw $t unterminated_group '\x1b\x0a\x01a'
+
+# ------------------------------------------------ fwconfig's wire reader --
+t=wire_reader
+raw $t every_wire_type \
+  '\x08\x96\x01\x11\x01\x02\x03\x04\x05\x06\x07\x08\x1a\x02hi\x23\x08\x01\x24\x2d\x01\x00\x00\x00'
+raw $t groups '\x0b\x0b\x0b\x0c\x0c\x0c'
+# A key in three bytes, the last of them zero (overlong), then an end-group.
+raw $t overlong_key '\x80\xff\x00\x0c'
+raw $t zero_padding '\x08\x01\x00\x00'
 
 # ------------------------------------------------------------- parse paths --
 # The fast-path target parses every input as each record kind: every seed of
