@@ -5,9 +5,30 @@
 # of the cores. Any crash, sanitizer report, broken property, leak, timeout
 # or out-of-memory fails the run. Inputs found along the way and crash
 # files go to fuzz/findings/<target>/ (git-ignored).
+#
+# Usage: scripts/ci/fuzz.sh                 builds, then runs every target
+#        scripts/ci/fuzz.sh --build         only builds
+#        scripts/ci/fuzz.sh --run TARGET... only runs these targets (as
+#                                           named in fuzz/corpus/) of the
+#                                           built tree
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/ci/lib.sh
+build=1
+corpora=(fuzz/corpus/*/)
+case "${1-}" in
+  --build) corpora=() ;;
+  --run)
+    shift
+    build=0
+    corpora=("${@/#/fuzz/corpus/}")
+    ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--build | --run TARGET...]" >&2
+    exit 2
+    ;;
+esac
 
 seconds=${FUZZ_SECONDS:-60}
 # Memory: a healthy target peaks at 100 to 200 MB of RSS in a minute
@@ -20,8 +41,11 @@ seconds=${FUZZ_SECONDS:-60}
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$(core_share)"
+if [[ $build -eq 1 ]]; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$(core_share)"
+fi
+[[ ${#corpora[@]} -gt 0 ]] || exit 0
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -33,6 +57,10 @@ trap 'rm -rf "$logs"' EXIT
 fuzz_one() {
   local corpus=${1%/} target findings
   target=$(basename "$corpus")
+  if [[ ! -d $corpus || ! -x build/fuzz/fuzz/${target}_fuzzer ]]; then
+    echo "!! $target: no seeds in $corpus or no build/fuzz/fuzz/${target}_fuzzer" >"$logs/$target.log"
+    return
+  fi
   findings=fuzz/findings/$target
   mkdir -p "$findings/corpus"
   # The first corpus directory takes new inputs; the seeds stay untouched.
@@ -44,10 +72,10 @@ fuzz_one() {
     "$findings/corpus" "$corpus" >"$logs/$target.log" 2>&1 ||
     echo "!! $target: finding in $findings/" >>"$logs/$target.log"
 }
-in_parallel fuzz_one fuzz/corpus/*/ || true
+in_parallel fuzz_one "${corpora[@]}" || true
 
 status=0
-for corpus in fuzz/corpus/*/; do
+for corpus in "${corpora[@]}"; do
   target=$(basename "$corpus")
   echo "== $target for ${seconds}s"
   cat "$logs/$target.log"
