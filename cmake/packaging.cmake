@@ -192,11 +192,12 @@ string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
   "Wi-Fi firmware configuration records (development files)\n"
   "The header, the schema, the CMake package and the pkg-config file of\n"
   "vantor_wifi_firmware_config_info_cc_proto.so.")
-# The header includes protobuf's, and both package files find
-# protobuf-lite through pkg-config. The header and the package files refuse
-# any release but 21.12 at build time.
+# The header includes protobuf's; the CMake package finds it with CMake's
+# own module, the .pc file names protobuf-lite's, and whoever reads a .pc
+# file brings pkg-config. The header and the package files refuse any
+# release but 21.12 at build time.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-    "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION}), libprotobuf-dev (>= 3.21.12), pkg-config")
+    "${VANTOR_WIFI_DEB_RUNTIME} (= ${VANTOR_WIFI_DEB_VERSION}), libprotobuf-dev (>= 3.21.12)")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${VANTOR_WIFI_DEB_TOOLS})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)

@@ -14,6 +14,7 @@
 #                                  package-host and package-aarch64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib.sh
 if [[ $# -ne 0 ]]; then
   echo "usage: $0" >&2
   exit 2
@@ -23,12 +24,6 @@ dev=$runtime-dev
 tool=fwconfig
 lib=vantor_wifi_firmware_config_info_cc_proto
 version=$(sed -n -E '1s/^[^ ]+ \(([^)]+)\).*/\1/p' packaging/deb/changelog)
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 debs=()
 for arch_preset in amd64:package-host arm64:package-aarch64; do

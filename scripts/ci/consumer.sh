@@ -23,6 +23,7 @@
 #        scripts/ci/consumer.sh --root ROOT PRESET   (PRESET host or aarch64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib.sh
 build=
 root=
 if [[ $# -eq 3 && "$1" == --root ]]; then
@@ -38,17 +39,10 @@ fi
 source_dir=$PWD
 lib=vantor_wifi_firmware_config_info_cc_proto
 
-cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
 if [[ -n "$build" && ! -f "$build/CMakeCache.txt" ]]; then
   echo "no configured build in $build" >&2
   exit 1
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # readme_block NAME: the fenced block after "<!-- consumer: NAME -->".
 readme_block() {
@@ -77,9 +71,9 @@ done
 if [[ -n "$build" ]]; then
   cmake --build "$build"
   cmake --install "$build" --prefix "$PREFIX" >/dev/null
-  libdir=$(cache CMAKE_INSTALL_LIBDIR)
+  libdir=$(cache "$build" CMAKE_INSTALL_LIBDIR)
   cmake_dir=./$libdir/cmake/VantorWifiFirmwareConfigInfo
-  build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+  build_type=$(cache "$build" CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
   diff -u --label "expected install" --label "$PREFIX" <(LC_ALL=C sort <<EOF_FILES
 ./bin/fwconfig
 ./include/wifi_firmware_config_info.pb.h
@@ -94,6 +88,11 @@ $cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake
 ./share/vantor-wifi-firmware-config-info/wifi_firmware_config_info.proto
 EOF_FILES
 ) <(cd "$PREFIX" && find . ! -type d | LC_ALL=C sort) || fail "installed files"
+  # The imported target names the include folder once.
+  # shellcheck disable=SC2016  # CMake's variable, not the shell's
+  grep -qxF '  INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"' \
+    "$PREFIX/$cmake_dir/VantorWifiFirmwareConfigInfoTargets.cmake" ||
+    fail "the CMake package does not name the include folder once"
 fi
 
 case "$preset" in
@@ -101,8 +100,8 @@ case "$preset" in
     target=aarch64-linux-gnu
     export CMAKE_TOOLCHAIN_FILE
     if [[ -n "$build" ]]; then
-      cross_cxx=$(cache CMAKE_CXX_COMPILER)
-      CMAKE_TOOLCHAIN_FILE=$(cache CMAKE_TOOLCHAIN_FILE)
+      cross_cxx=$(cache "$build" CMAKE_CXX_COMPILER)
+      CMAKE_TOOLCHAIN_FILE=$(cache "$build" CMAKE_TOOLCHAIN_FILE)
     else
       CMAKE_TOOLCHAIN_FILE=$source_dir/cmake/aarch64-linux-gnu.cmake
       cross_cxx=$(sed -n -E 's/^set\(CMAKE_CXX_COMPILER ([^)]+)\)$/\1/p' "$CMAKE_TOOLCHAIN_FILE")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
-# Every tracked source, script and build file names its licence in an
+# Every source, script and build file names its licence in an
 # "SPDX-License-Identifier: BSD-3-Clause" line at its top: the first line,
 # or the second after a "#!" line, in the file's own comment syntax. Data
 # (golden vectors, fuzz corpora, JSON, Markdown, the Debian changelog and
@@ -14,6 +14,7 @@
 #        scripts/ci/license.sh --add    adds the line where it is missing
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib.sh
 add=0
 case "${1-}" in
   --add) add=1 ;;
@@ -61,7 +62,7 @@ while IFS= read -r -d '' file; do
   else
     missing+=("$file")
   fi
-done < <(git ls-files -z)
+done < <(tree_files)
 
 if [[ ${#missing[@]} -gt 0 ]]; then
   for file in "${missing[@]}"; do

@@ -15,6 +15,7 @@
 # Usage: scripts/ci/package.sh PRESET   (package-host or package-aarch64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib.sh
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 PRESET" >&2
   exit 2
@@ -27,10 +28,9 @@ dev=$runtime-dev
 tool=fwconfig
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset" -j "$(core_share)"
 build=$source_dir/build/$preset
 
-cache() { sed -n -E "s/^$1:[A-Z]+=(.*)$/\1/p" "$build/CMakeCache.txt"; }
 # What CMake detected at configure time (not cache variables).
 detected() {
   sed -n -E "s/^set\($1 \"(.*)\"\)$/\1/p" "$build"/CMakeFiles/*/"$2" | head -n 1
@@ -52,24 +52,18 @@ esac
 system_pc=/usr/lib/$triplet/pkgconfig:/usr/share/pkgconfig
 compiler=$(detected CMAKE_CXX_COMPILER_ID CMakeCXXCompiler.cmake)
 libdir=usr/lib/$triplet
-build_type=$(cache CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
-[[ "$(cache CMAKE_INSTALL_PREFIX)" == /usr && "$(cache CMAKE_INSTALL_LIBDIR)" == "lib/$triplet" ]] || {
+build_type=$(cache "$build" CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+[[ "$(cache "$build" CMAKE_INSTALL_PREFIX)" == /usr && "$(cache "$build" CMAKE_INSTALL_LIBDIR)" == "lib/$triplet" ]] || {
   echo "$preset is not configured for /usr and lib/$triplet" >&2
   exit 1
-}
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
 }
 
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB)
 changelog=$source_dir/packaging/deb/changelog
 version=$(sed -n -E '1s/^[^ ]+ \(([^)]+)\).*/\1/p' "$changelog")
-[[ "${version%-*}" == "$(cache CMAKE_PROJECT_VERSION)" ]] ||
-  fail "the changelog's newest entry is $version, the project $(cache CMAKE_PROJECT_VERSION)"
+[[ "${version%-*}" == "$(cache "$build" CMAKE_PROJECT_VERSION)" ]] ||
+  fail "the changelog's newest entry is $version, the project $(cache "$build" CMAKE_PROJECT_VERSION)"
 
 copyright=$(sed -n -E '1s/^Copyright //p' LICENSE)
 

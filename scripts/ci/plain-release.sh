@@ -3,9 +3,11 @@
 # What a packager or a CMake superproject does first: no preset, the
 # default compiler (g++ on Debian), a Release build with the default
 # generator. It must build without a single warning, pass its tests and
-# install.
+# install. It is also the tree's g++ build: the library keeps building and
+# passing with g++ 12 as well as with the project's clang.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/ci/lib.sh
 build=build/plain-release
 
 # The default compiler, not one chosen by the caller's environment.
@@ -14,12 +16,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 log=$(mktemp)
 scratch=$(mktemp -d)
 trap 'rm -rf "$log" "$scratch"' EXIT
-cmake --build "$build" -j "$(nproc)" 2>&1 | tee "$log"
+cmake --build "$build" -j "$(core_share)" 2>&1 | tee "$log"
 if grep -E '(^|: )warning:' "$log"; then
   echo "FAIL: the plain Release build warns (see above)" >&2
   exit 1
 fi
-ctest --test-dir "$build" --output-on-failure -j 4 --timeout 600 --no-tests=error
+run_ctest --test-dir "$build" --output-on-failure --timeout 600 --no-tests=error
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in include/wifi_firmware_config_info.pb.h \
          lib/vantor_wifi_firmware_config_info_cc_proto.so \
