@@ -1,45 +1,23 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // manifest_alloc_test.cc: what reading a hostile manifest allocates, counted
-// by a replaced operator new: deep nesting costs the same however deep it
-// goes, and an error's path and a long manifest cost in proportion to their
-// size. Counts are facts of the code, not of the machine, so they are
-// asserted exactly where they must not grow.
+// by the tests' counting operator new (testing/alloc_counter.h): deep
+// nesting costs the same however deep it goes, and an error's path and a
+// long manifest cost in proportion to their size. Counts are facts of the
+// code, not of the machine, so they are asserted exactly where they must
+// not grow.
 //
-// A binary of its own, since the replacement is global; sanitizers replace
-// operator new themselves, so it is left out of their builds.
+// Sanitizers replace operator new themselves, so it is left out of their
+// builds.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "content_root.h"
 #include "error.h"
 #include "manifest.h"
-
-namespace {
-
-bool counting = false;
-size_t allocations = 0;
-size_t allocated_bytes = 0;
-
-}  // namespace
-
-void* operator new(size_t size) {
-  if (counting) {
-    ++allocations;
-    allocated_bytes += size;
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t /*size*/) noexcept { std::free(p); }
-void operator delete[](void* p, size_t /*size*/) noexcept { std::free(p); }
+#include "testing/alloc_counter.h"
 
 namespace fwconfig {
 namespace {
@@ -64,20 +42,16 @@ Cost Read(const std::string& text) {
   }();
   EXPECT_TRUE(kTablesMade);
   files.reserve(1);
-  Cost cost{0, 0, ""};
-  allocations = 0;
-  allocated_bytes = 0;
-  counting = true;
+  const vantor_wifi_testing::AllocationScope scope;
   try {
     ReadManifest(text, "m.json", root, &info, &files);
   } catch (const Error& e) {
-    counting = false;
+    // Counted before the message is copied out.
+    Cost cost{scope.Count(), scope.Bytes(), ""};
     cost.error = e.what();
+    return cost;
   }
-  counting = false;
-  cost.allocations = allocations;
-  cost.bytes = allocated_bytes;
-  return cost;
+  return {scope.Count(), scope.Bytes(), ""};
 }
 
 std::string Repeat(const std::string& piece, size_t count) {
