@@ -50,22 +50,41 @@ bool IsRefusedValue(RecordKind kind, const WireField& field) {
          field.type == WireType::kVarint;
 }
 
+// The unknown-field bytes of the first record of `kind` in `info` (`info`
+// itself for the top level), that record added first when `add` is true;
+// null when `info` has none. The one place that knows where each record
+// sits.
+std::string* UnknownFieldsIn(RecordKind kind, bool add,
+                             FirmwareConfigInfo* info) {
+  switch (kind) {
+    case RecordKind::kFirmwareConfigInfo:
+      return info->mutable_unknown_fields();
+    case RecordKind::kFirmwareVersionList:
+      if (!add && !info->has_vendor_firmware_versions()) return nullptr;
+      return info->mutable_vendor_firmware_versions()->mutable_unknown_fields();
+    case RecordKind::kConfigFile:
+      if (add) info->add_config_files();
+      if (info->config_files_size() == 0) return nullptr;
+      return info->mutable_config_files(0)->mutable_unknown_fields();
+  }
+  return nullptr;
+}
+
 // `bytes` as the unknown fields of a record of `kind`, in its place in a
 // blob, written and parsed back: what the parse kept there as unknown
 // fields, or false when it fails.
 bool KeptAsUnknown(RecordKind kind, const std::string& bytes,
                    std::string* kept) {
-  const RecordDef& record = RecordOf(kind);
   FirmwareConfigInfo info;
-  *record.mutable_unknown_fields(record.add_to(&info)) = bytes;
+  *UnknownFieldsIn(kind, /*add=*/true, &info) = bytes;
   std::string blob;
   FirmwareConfigInfo back;
   if (!info.SerializeToString(&blob) || !back.ParseFromString(blob)) {
     return false;
   }
-  const MessageLite* parsed = record.first_in(back);
+  std::string* parsed = UnknownFieldsIn(kind, /*add=*/false, &back);
   if (parsed == nullptr) return false;
-  *kept = record.unknown_fields(*parsed);
+  *kept = std::move(*parsed);
   return true;
 }
 
@@ -127,7 +146,8 @@ class FieldFindings {
   explicit FieldFindings(const Report& report) : report_(report) {}
 
   void Number(const FieldDef& /*field*/, Present<int> /*value*/) {}
-  void Enum(const FieldDef& /*field*/, Present<int> /*value*/) {}
+  template <typename E>
+  void Enum(const FieldDef& /*field*/, Present<E> /*value*/) {}
   void String(const FieldDef& /*field*/, PresentString /*value*/) {}
   void Strings(const FieldDef& /*field*/, const RepeatedStrings& /*values*/) {}
 

@@ -57,9 +57,10 @@ class ShowPrinter {
   void Number(const FieldDef& field, Present<int> value) {
     if (value.has) Line(Label(field) + std::to_string(value.value));
   }
-  void Enum(const FieldDef& field, Present<int> value) {
+  template <typename E>
+  void Enum(const FieldDef& field, Present<E> value) {
     if (!value.has) return;
-    Line(Label(field) + field.enum_def->name(value.value) + " (" +
+    Line(Label(field) + EnumOf<E>::Name(value.value) + " (" +
          std::to_string(value.value) + ")");
   }
   void String(const FieldDef& field, PresentString value) {

@@ -329,12 +329,12 @@ class Differ {
         [](ordered_json* json, const char* key, int v) { (*json)[key] = v; });
   }
 
-  void Enum(const FieldDef& field, Present<int> a, Present<int> b) {
-    const EnumDef& values = *field.enum_def;
+  template <typename E>
+  void Enum(const FieldDef& field, Present<E> a, Present<E> b) {
     Singular(
-        field, a, b, [&](int v) { return values.name(v); },
-        [&](ordered_json* json, const char* key, int v) {
-          (*json)[key] = values.name(v);
+        field, a, b, [](E v) { return EnumOf<E>::Name(v); },
+        [](ordered_json* json, const char* key, E v) {
+          (*json)[key] = EnumOf<E>::Name(v);
         });
   }
 

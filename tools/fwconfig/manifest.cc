@@ -354,47 +354,71 @@ class ManifestReader {
     }
   }
 
-  // Fills `record`, of `kind`, from `object`: every singular field through
-  // the schema table, the nested record and the lists by their structure.
+  // Fills `record`, of `kind`, from `object`: each member through Set, the
+  // reader's walk of the record's fields.
+  template <typename Record>
   void ReadRecord(const json& object, const std::string& path, RecordKind kind,
-                  MessageLite* record) {
+                  Record* record) {
     ForEachMember(
         object, path, kind,
         [&](const Key& key, const json& value, const std::string& member) {
           if (key.field == nullptr) {
-            *RecordOf(kind).mutable_unknown_fields(record) =
+            *record->mutable_unknown_fields() =
                 UnknownFields(value, member, kind);
-          } else if (IsSingular(*key.field)) {
-            ReadSingular(*key.field, key.form, value, member, record);
-          } else if (key.field->form == FieldForm::kRecord) {
-            ReadRecord(value, member, RecordKind::kFirmwareVersionList,
-                       static_cast<FirmwareConfigInfo*>(record)
-                           ->mutable_vendor_firmware_versions());
-          } else if (key.field->form == FieldForm::kRecordArray) {
-            // Its elements were read as they arrived (ReadConfigFile).
-            if (!value.is_array()) Fail(member, "expected an array");
           } else {
-            if (!value.is_array()) Fail(member, "expected an array");
-            auto* list = static_cast<FirmwareVersionList*>(record);
-            for (size_t i = 0; i < value.size(); ++i) {
-              list->add_versions(
-                  String(value[i], ElementPath(member, i), key.form));
-            }
+            Set(key, value, member, record);
           }
         });
   }
 
-  void ReadSingular(const FieldDef& field, Form form, const json& value,
-                    const std::string& path, MessageLite* record) {
-    switch (field.form) {
-      case FieldForm::kInt32:
-        field.access->set_int(record, Int32(value, path));
+  // The reader's walk of each record: the field of `key` set from `value`,
+  // one case per field of the schema.
+  void Set(const Key& key, const json& value, const std::string& path,
+           FirmwareConfigInfo* info) {
+    using I = FirmwareConfigInfo;
+    switch (key.field->number) {
+      case I::kConfigVersionFieldNumber:
+        info->set_config_version(Int32(value, path));
         break;
-      case FieldForm::kEnum:
-        field.access->set_int(record, EnumValue(value, path, *field.enum_def));
+      case I::kConfigNameFieldNumber:
+        *info->mutable_config_name() = String(value, path, key.form);
         break;
-      default:
-        field.access->set_string(record, String(value, path, form));
+      case I::kVendorFirmwareVersionsFieldNumber:
+        ReadRecord(value, path, RecordKind::kFirmwareVersionList,
+                   info->mutable_vendor_firmware_versions());
+        break;
+      case I::kReleaseTypeFieldNumber:
+        info->set_release_type(
+            EnumValue<wifi::FirmwareConfigInfo_ReleaseType>(value, path));
+        break;
+      case I::kEnablingMethodFieldNumber:
+        info->set_enabling_method(
+            EnumValue<wifi::FirmwareConfigInfo_EnablingMethod>(value, path));
+        break;
+      case I::kConfigFilesFieldNumber:
+        // Its elements were read as they arrived (ReadConfigFile).
+        if (!value.is_array()) Fail(path, "expected an array");
+        break;
+    }
+  }
+
+  void Set(const Key& key, const json& value, const std::string& path,
+           FirmwareVersionList* list) {
+    if (key.field->number != FirmwareVersionList::kVersionsFieldNumber) return;
+    if (!value.is_array()) Fail(path, "expected an array");
+    for (size_t i = 0; i < value.size(); ++i) {
+      list->add_versions(String(value[i], ElementPath(path, i), key.form));
+    }
+  }
+
+  void Set(const Key& key, const json& value, const std::string& path,
+           ConfigFile* file) {
+    switch (key.field->number) {
+      case ConfigFile::kNameFieldNumber:
+        *file->mutable_name() = String(value, path, key.form);
+        break;
+      case ConfigFile::kContentFieldNumber:
+        *file->mutable_content() = String(value, path, key.form);
         break;
     }
   }
@@ -470,18 +494,18 @@ class ManifestReader {
   }
 
   // A value name, or its number, of a closed enumeration.
-  int EnumValue(const json& value, const std::string& path,
-                const EnumDef& enum_def) const {
-    int result = 0;
+  template <typename E>
+  E EnumValue(const json& value, const std::string& path) const {
+    E result{};
     if (value.is_string() &&
-        enum_def.parse(value.get_ref<const std::string&>(), &result)) {
+        EnumOf<E>::Parse(value.get_ref<const std::string&>(), &result)) {
       return result;
     }
     if (value.is_number_integer()) {
       const int64_t number = value.get<int64_t>();
       if (number >= 0 && number <= std::numeric_limits<int>::max() &&
-          enum_def.is_valid(static_cast<int>(number))) {
-        return static_cast<int>(number);
+          EnumOf<E>::IsValid(static_cast<int>(number))) {
+        return static_cast<E>(number);
       }
     }
     // The bad value again, shortened and escaped, and what would do.
@@ -495,8 +519,8 @@ class ManifestReader {
     } else {
       given = value.dump();
     }
-    Fail(path, given + " is none of " + EnumNames(enum_def) + " (numbers " +
-                   "from 0 to " + std::to_string(enum_def.count - 1) +
+    Fail(path, given + " is none of " + EnumNames<E>() + " (numbers " +
+                   "from 0 to " + std::to_string(EnumOf<E>::kCount - 1) +
                    " are accepted too)");
   }
 
@@ -533,81 +557,71 @@ void PutString(OrderedJson* object, const std::string& name,
   }
 }
 
-// A singular field of `record`, present, as a member of *object.
-void PutSingular(const MessageLite& record, const FieldDef& field,
-                 ContentForm form, OrderedJson* object) {
-  switch (field.form) {
-    case FieldForm::kInt32:
-      (*object)[field.name] = field.access->get_int(record);
-      break;
-    case FieldForm::kEnum:
-      (*object)[field.name] =
-          field.enum_def->name(field.access->get_int(record));
-      break;
-    case FieldForm::kContent:
-      if (form == ContentForm::kFiles) {
-        // unpack writes each content to the file its config file names.
-        (*object)[std::string(field.name) + kFileSuffix] =
-            static_cast<const ConfigFile&>(record).name();
-        break;
-      }
-      PutString(object, field.name, field.access->get_string(record));
-      break;
-    default:
-      PutString(object, field.name, field.access->get_string(record));
-      break;
-  }
-}
+// Builds the manifest object of one record, in the schema table's order,
+// then its unknown fields: the visitor of every record (schema.h). The
+// config file list is an empty array here, in its place: WriteManifest
+// writes its elements one at a time.
+class RecordWriter {
+ public:
+  // `file_name` is the config file's name for ContentForm::kFiles.
+  explicit RecordWriter(ContentForm form,
+                        const std::string* file_name = nullptr)
+      : form_(form), file_name_(file_name) {}
 
-// All versions as text, or all in base64 when one is not UTF-8.
-void PutVersions(const FirmwareVersionList& list, const FieldDef& field,
-                 OrderedJson* object) {
-  bool all_utf8 = true;
-  for (const std::string& version : list.versions()) {
-    all_utf8 = all_utf8 && IsUtf8(version);
+  void Number(const FieldDef& field, Present<int> value) {
+    if (value.has) object_[field.name] = value.value;
   }
-  OrderedJson& versions =
-      (*object)[all_utf8 ? std::string(field.name)
-                         : std::string(field.name) + kBase64Suffix];
-  versions = OrderedJson::array();
-  for (const std::string& version : list.versions()) {
-    versions.push_back(all_utf8 ? version : Base64Encode(version));
+  template <typename E>
+  void Enum(const FieldDef& field, Present<E> value) {
+    if (value.has) object_[field.name] = EnumOf<E>::Name(value.value);
   }
-}
-
-// The manifest object of `record`, of `kind`, in the schema table's order,
-// then its unknown fields. The config file list is an empty array here, in
-// its place: WriteManifest writes its elements one at a time.
-OrderedJson RecordJson(const MessageLite& record, RecordKind kind,
-                       ContentForm form) {
-  OrderedJson object = OrderedJson::object();
-  for (const FieldDef& field : FieldsOf(kind)) {
-    if (IsSingular(field)) {
-      if (field.access->has(record)) {
-        PutSingular(record, field, form, &object);
-      }
-    } else if (field.form == FieldForm::kRecord) {
-      const auto& info = static_cast<const FirmwareConfigInfo&>(record);
-      if (info.has_vendor_firmware_versions()) {
-        object[field.name] = RecordJson(info.vendor_firmware_versions(),
-                                        RecordKind::kFirmwareVersionList, form);
-      }
-    } else if (field.form == FieldForm::kRecordArray) {
-      if (static_cast<const FirmwareConfigInfo&>(record).config_files_size() >
-          0) {
-        object[field.name] = OrderedJson::array();
-      }
+  void String(const FieldDef& field, PresentString value) {
+    if (value.has) PutString(&object_, field.name, value.value);
+  }
+  void Content(const FieldDef& field, PresentString value) {
+    if (!value.has) return;
+    if (form_ == ContentForm::kFiles) {
+      // unpack writes each content to the file its config file names.
+      object_[std::string(field.name) + kFileSuffix] = *file_name_;
     } else {
-      const auto& list = static_cast<const FirmwareVersionList&>(record);
-      if (list.versions_size() > 0) PutVersions(list, field, &object);
+      PutString(&object_, field.name, value.value);
     }
   }
-  if (const std::string& unknown = RecordOf(kind).unknown_fields(record);
-      !unknown.empty()) {
-    object[kUnknownFieldsKey] = Base64Encode(unknown);
+  // All versions as text, or all in base64 when one is not UTF-8.
+  void Strings(const FieldDef& field, const RepeatedStrings& values) {
+    if (values.empty()) return;
+    const bool all_utf8 = std::all_of(values.begin(), values.end(),
+                                      [](const auto& v) { return IsUtf8(v); });
+    OrderedJson& array =
+        object_[all_utf8 ? std::string(field.name)
+                         : std::string(field.name) + kBase64Suffix];
+    array = OrderedJson::array();
+    for (const std::string& value : values) {
+      array.push_back(all_utf8 ? value : Base64Encode(value));
+    }
   }
-  return object;
-}
+  void VersionList(const FieldDef& field,
+                   Present<const FirmwareVersionList&> list) {
+    if (!list.has) return;
+    RecordWriter nested(form_);
+    VisitList(nested, list.value);
+    object_[field.name] = std::move(nested.object_);
+  }
+  void ConfigFiles(const FieldDef& field, const FirmwareConfigInfo& info) {
+    if (info.config_files_size() > 0)
+      object_[field.name] = OrderedJson::array();
+  }
+  void UnknownFields(RecordKind /*kind*/, const std::string& bytes) {
+    if (!bytes.empty()) object_[kUnknownFieldsKey] = Base64Encode(bytes);
+  }
+
+  const OrderedJson& object() const { return object_; }
+
+ private:
+  ContentForm form_;
+  const std::string* file_name_;
+  OrderedJson object_ = OrderedJson::object();
+};
 
 // `value` as the JSON library writes it with two-space indents, for a
 // place `levels` deep, with every character that is not plain text
@@ -735,8 +749,9 @@ void ReadManifest(const std::string& text, const std::string& display,
 
 void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
                    const TextSink& out) {
-  const OrderedJson top =
-      RecordJson(info, RecordKind::kFirmwareConfigInfo, form);
+  RecordWriter writer(form);
+  VisitInfo(writer, info);
+  const OrderedJson& top = writer.object();
   if (top.empty()) {
     out("{}\n");
     return;
@@ -758,7 +773,9 @@ void WriteManifest(const FirmwareConfigInfo& info, ContentForm form,
     for (const ConfigFile& file : info.config_files()) {
       out(element);
       element = ",\n    ";
-      out(Dump(RecordJson(file, RecordKind::kConfigFile, form), 2));
+      RecordWriter file_writer(form, &file.name());
+      VisitFile(file_writer, file);
+      out(Dump(file_writer.object(), 2));
     }
     out("\n  ]");
   }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// schema.h: the schema's fields as fwconfig names them, in one table: the
-// manifest reader and writer, `show`, `check` and every message that names
-// a field take their names from it; and one visitor per record, the one
-// walk of its fields in field-number order for the commands that print or
-// compare them. What a field may hold, and which bytes a record keeps as
-// unknown fields, is the library's to decide: the tool asks the records
-// (see blob.h), never a copy of their rules.
+// schema.h: the schema's fields as fwconfig names them, in one table of
+// names, spellings, numbers and forms: the manifest reader and writer,
+// `show`, `check` and every message that names a field take their names
+// from it; and one visitor per record, the one walk of its fields in
+// field-number order for the commands that print, compare or write them.
+// What a field may hold, and which bytes a record keeps as unknown fields,
+// is the library's to decide: the tool asks the records (see blob.h), never
+// a copy of their rules.
 
 #ifndef VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
 #define VANTOR_WIFI_TOOLS_FWCONFIG_SCHEMA_H_
@@ -21,7 +22,6 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using wifi::ConfigFile;
 using wifi::FirmwareConfigInfo;
 using wifi::FirmwareVersionList;
-using MessageLite = ::google::protobuf::MessageLite;
 
 enum class RecordKind {
   kFirmwareConfigInfo,
@@ -40,23 +40,42 @@ enum class FieldForm {
   kStringArray,  // an array of kString
 };
 
-// An enumeration, through the library's own functions.
-struct EnumDef {
-  const std::string& (*name)(int value);  // empty for a value without one
-  bool (*parse)(const std::string& name, int* value);
-  bool (*is_valid)(int value);
-  int count;  // values 0 to count - 1
+// An enumeration of type E, through the library's own functions for it.
+template <typename E, const std::string& (*kName)(E),
+          bool (*kParse)(const std::string&, E*), bool (*kIsValid)(int),
+          int kSize>
+struct Enumeration {
+  static const std::string& Name(E value) { return kName(value); }
+  static bool Parse(const std::string& name, E* value) {
+    return kParse(name, value);
+  }
+  static bool IsValid(int value) { return kIsValid(value); }
+  static constexpr int kCount = kSize;  // values 0 to kCount - 1
 };
 
-// Reads and writes one singular field of a record, for the manifest's
-// reader and writer. Null for the nested record and the two lists.
-struct FieldAccess {
-  bool (*has)(const MessageLite& record);
-  int (*get_int)(const MessageLite& record);  // kInt32 and kEnum
-  void (*set_int)(MessageLite* record, int value);
-  const std::string& (*get_string)(const MessageLite& record);  // strings
-  void (*set_string)(MessageLite* record, std::string&& value);
+// Each enumeration of the schema: the walks below hand enumeration fields
+// over with their own type, and the commands ask EnumOf<E> for the names
+// and numbers of its values.
+template <typename E>
+struct EnumOf;
+
+template <>
+struct EnumOf<wifi::FirmwareConfigInfo_ReleaseType>
+    : Enumeration<wifi::FirmwareConfigInfo_ReleaseType,
+                  wifi::FirmwareConfigInfo_ReleaseType_Name,
+                  wifi::FirmwareConfigInfo_ReleaseType_Parse,
+                  wifi::FirmwareConfigInfo_ReleaseType_IsValid,
+                  wifi::FirmwareConfigInfo_ReleaseType_ReleaseType_ARRAYSIZE> {
 };
+
+template <>
+struct EnumOf<wifi::FirmwareConfigInfo_EnablingMethod>
+    : Enumeration<
+          wifi::FirmwareConfigInfo_EnablingMethod,
+          wifi::FirmwareConfigInfo_EnablingMethod_Name,
+          wifi::FirmwareConfigInfo_EnablingMethod_Parse,
+          wifi::FirmwareConfigInfo_EnablingMethod_IsValid,
+          wifi::FirmwareConfigInfo_EnablingMethod_EnablingMethod_ARRAYSIZE> {};
 
 struct FieldDef {
   RecordKind record;
@@ -64,31 +83,26 @@ struct FieldDef {
   const char* name;      // lowerCamelCase, as the manifest writes it
   const char* original;  // the schema's spelling, also accepted
   FieldForm form;
-  const FieldAccess* access;  // singular fields
-  const EnumDef* enum_def;    // kEnum
 };
 
-// A record type: where it sits in a blob, and its unknown-field bytes.
+// A record type's place in a blob.
 struct RecordDef {
   RecordKind kind;
   int depth;  // records around it in a blob: 0 for the top level
-  const std::string& (*unknown_fields)(const MessageLite& record);
-  std::string* (*mutable_unknown_fields)(MessageLite* record);
-  // Adds a record of this kind to `info` (the top level is `info` itself).
-  MessageLite* (*add_to)(FirmwareConfigInfo* info);
-  // The first record of this kind in `info`, or null when it has none.
-  const MessageLite* (*first_in)(const FirmwareConfigInfo& info);
 };
 
 const RecordDef& RecordOf(RecordKind kind);
 
-// True for a field that FieldAccess reads and writes.
-inline bool IsSingular(const FieldDef& field) {
-  return field.access != nullptr;
-}
-
 // "PRODUCT, OTA": the names of an enumeration's values, in value order.
-std::string EnumNames(const EnumDef& enum_def);
+template <typename E>
+std::string EnumNames() {
+  std::string out;
+  for (int value = 0; value < EnumOf<E>::kCount; ++value) {
+    if (!out.empty()) out += ", ";
+    out += EnumOf<E>::Name(static_cast<E>(value));
+  }
+  return out;
+}
 
 // The field `number` of `record`, or null when the record has none.
 const FieldDef* FindField(RecordKind record, uint32_t number);
@@ -122,7 +136,8 @@ using RepeatedStrings = ::google::protobuf::RepeatedPtrField<std::string>;
 
 // The walks of each record's fields, in field-number order. `visitor` is
 // called once per field with its row and that field of each record given
-// (one to show, two to compare); the nested list and the config files are
+// (one to show, two to compare; enumerations with their own type, for
+// EnumOf); the nested list and the config files are
 // handed over whole, for the visitor to walk with VisitList and VisitFile
 // when it wants them. The record's unknown-field bytes come last. A field
 // of the schema is one call here and one row in the table.
@@ -142,10 +157,11 @@ void VisitInfo(Visitor& visitor, const Info&... info) {
       Present<const FirmwareVersionList&>{info.has_vendor_firmware_versions(),
                                           info.vendor_firmware_versions()}...);
   visitor.Enum(field(I::kReleaseTypeFieldNumber),
-               Present<int>{info.has_release_type(), info.release_type()}...);
-  visitor.Enum(
-      field(I::kEnablingMethodFieldNumber),
-      Present<int>{info.has_enabling_method(), info.enabling_method()}...);
+               Present<wifi::FirmwareConfigInfo_ReleaseType>{
+                   info.has_release_type(), info.release_type()}...);
+  visitor.Enum(field(I::kEnablingMethodFieldNumber),
+               Present<wifi::FirmwareConfigInfo_EnablingMethod>{
+                   info.has_enabling_method(), info.enabling_method()}...);
   visitor.ConfigFiles(field(I::kConfigFilesFieldNumber), info...);
   visitor.UnknownFields(RecordKind::kFirmwareConfigInfo,
                         info.unknown_fields()...);

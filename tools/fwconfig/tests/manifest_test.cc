@@ -23,6 +23,7 @@
 #include "cli.h"
 #include "content_root.h"
 #include "error.h"
+#include "schema.h"
 #include "scratch.h"
 
 namespace fwconfig {
@@ -516,6 +517,50 @@ TEST_F(ManifestTest, ContentFilesStayInTheRoot) {
   EXPECT_EQ(narrow.err,
             "fwconfig: proj/m: the manifest's directory is not inside the "
             "content root \"proj/shared\"\n");
+}
+
+// The manifest is written through the walks of schema.h, so a field the
+// walks skip or repeat would be lost or doubled: each row of the table is
+// one call of its record's walk, in the table's order.
+class RowRecorder {
+ public:
+  std::vector<const FieldDef*> rows;
+  void Number(const FieldDef& field, Present<int>) { Add(field); }
+  template <typename E>
+  void Enum(const FieldDef& field, Present<E>) {
+    Add(field);
+  }
+  void String(const FieldDef& field, PresentString) { Add(field); }
+  void Content(const FieldDef& field, PresentString) { Add(field); }
+  void Strings(const FieldDef& field, const RepeatedStrings&) { Add(field); }
+  void VersionList(const FieldDef& field, Present<const FirmwareVersionList&>) {
+    Add(field);
+  }
+  void ConfigFiles(const FieldDef& field, const FirmwareConfigInfo&) {
+    Add(field);
+  }
+  void UnknownFields(RecordKind, const std::string&) {}
+
+ private:
+  void Add(const FieldDef& field) { rows.push_back(&field); }
+};
+
+std::vector<const FieldDef*> Rows(RecordKind kind) {
+  std::vector<const FieldDef*> rows;
+  for (const FieldDef& field : FieldsOf(kind)) rows.push_back(&field);
+  return rows;
+}
+
+TEST(SchemaTest, EachRowIsOneCallOfItsRecordsWalk) {
+  RowRecorder info;
+  VisitInfo(info, FirmwareConfigInfo());
+  EXPECT_EQ(info.rows, Rows(RecordKind::kFirmwareConfigInfo));
+  RowRecorder list;
+  VisitList(list, FirmwareVersionList());
+  EXPECT_EQ(list.rows, Rows(RecordKind::kFirmwareVersionList));
+  RowRecorder file;
+  VisitFile(file, ConfigFile());
+  EXPECT_EQ(file.rows, Rows(RecordKind::kConfigFile));
 }
 
 }  // namespace
