@@ -152,7 +152,9 @@ TEST(Utf8Test, StrictForms) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
     // Bytes that are not UTF-8 are escaped one by one, the rest kept.
-    if (!c.utf8) EXPECT_EQ(Quote(c.bytes).find("\\x"), 1u);
+    if (!c.utf8) {
+      EXPECT_EQ(Quote(c.bytes).find("\\x"), 1u);
+    }
   }
   EXPECT_EQ(Quote("\xed\xa0\x80\xc3\xa9"), "\"\\xed\\xa0\\x80\xc3\xa9\"");
   EXPECT_TRUE(LooksLikeText("line\n\tindented\r\n"));
