@@ -7,6 +7,9 @@
 # dpkg-buildflags, each taken where the compiler implements it:
 #
 #   -Wformat=2 -Wimplicit-fallthrough -Werror=format-security
+#   -Wconversion               with clang, sign conversions too; the code
+#                              uses the right type, and casts only where a
+#                              comment says why nothing is lost
 #   -D_FORTIFY_SOURCE=3        checked memcpy/strcpy/snprintf... of known size
 #   -D_GLIBCXX_ASSERTIONS      checked operator[], front(), back() of the
 #                              standard containers (not in the library's
@@ -22,12 +25,11 @@
 #
 # Left out: -fstrict-flex-arrays=3 (clang 16 and g++ 13 have it; neither
 # compiler here does), -Wl,-z,nodlopen (the library is made to be loaded,
-# dlopen included, and the tool is no shared object), -Wconversion (the
-# README's "Hardening" paragraph says why). The landing pads are in the
-# project's own objects only: bookworm's start files (crt1.o, crti.o) carry
-# no IBT/BTI property, so the linker leaves the final property note out,
-# and forcing it (-z force-bti, -z force-ibt) would make a kernel that
-# enforces it fault in start-file code.
+# dlopen included, and the tool is no shared object). The landing pads are
+# in the project's own objects only: bookworm's start files (crt1.o,
+# crti.o) carry no IBT/BTI property, so the linker leaves the final
+# property note out, and forcing it (-z force-bti, -z force-ibt) would make
+# a kernel that enforces it fault in start-file code.
 include_guard(GLOBAL)
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
@@ -56,7 +58,8 @@ function(vantor_wifi_harden_link)
 endfunction()
 
 vantor_wifi_harden_compile(
-  -Wformat -Wformat=2 -Wimplicit-fallthrough -Werror=format-security
+  -Wformat -Wformat=2 -Wconversion -Wimplicit-fallthrough
+  -Werror=format-security
   -fstack-protector-strong -fstack-clash-protection)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   vantor_wifi_harden_compile(-fcf-protection=full)

@@ -30,7 +30,7 @@ const wifi::FirmwareConfigInfo& Other() {
     versions->mutable_unknown_fields()->append("\x10\x07", 2);
     record->set_release_type(wifi::FirmwareConfigInfo::OTA);
     record->set_enabling_method(wifi::FirmwareConfigInfo::RESET_MODEM);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
       auto* file = record->add_config_files();
       file->set_name(std::string(20 + i, 'f'));
       file->set_content(std::string(300, 'c'));

@@ -17,8 +17,8 @@ namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 const wifi::FirmwareVersionList& Other() {
   static const wifi::FirmwareVersionList* const other = [] {
     auto* record = new wifi::FirmwareVersionList();
-    for (int i = 0; i < 5; ++i)
-      record->add_versions(std::string(size_t{40} * i, 'v'));
+    for (size_t i = 0; i < 5; ++i)
+      record->add_versions(std::string(40 * i, 'v'));
     record->mutable_unknown_fields()->append("\x10\x05", 2);
     return record;
   }();

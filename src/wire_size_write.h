@@ -110,8 +110,7 @@ template <bool kMaybeAliased>
     return CopyShort(value.data(), size, target);
   }
   if (size <= kMaxOneByteLength) {
-    const int field_number =
-        static_cast<int>(WireFormatLite::GetTagFieldNumber(tag));
+    const uint32_t field_number = tag >> WireFormatLite::kTagTypeBits;
     return kMaybeAliased
                ? stream->WriteStringMaybeAliased(field_number, value, target)
                : stream->WriteString(field_number, value, target);

@@ -341,7 +341,7 @@ TYPED_TEST(ConfigFileTest, AccessorsKeepPresenceAndValueTogether) {
   EXPECT_EQ(file->name(), LongText('r'));
   file->set_name("literal");
   EXPECT_EQ(file->name(), "literal");
-  file->set_content("sized\0cut", 7);
+  file->set_content("sized\0cut", size_t{7});
   ExpectStrings(*file, "literal", Bytes("sized\0c"));
   file->mutable_content()->append("!");
   EXPECT_EQ(file->content(), Bytes("sized\0c!"));

@@ -51,10 +51,10 @@ std::string VarintField(int field, uint64_t v) {
 
 // Deterministic bytes over the whole byte range, NULs and bytes >= 0x80
 // included; `seed` makes neighbouring strings differ.
-std::string Text(size_t n, int seed) {
+std::string Text(size_t n, size_t seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) {
-    s[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed) * 7) & 0xff);
+    s[i] = static_cast<char>((i * 31 + seed * 7) & 0xff);
   }
   return s;
 }
@@ -69,7 +69,7 @@ struct VersionListSample {
     if (size == Size::kSmall) return {"1.0", "", Text(120, 8)};
     std::vector<std::string> v;
     v.reserve(152);
-    for (int i = 0; i < 150; ++i) v.push_back(Text((i * 37) % 300, i));
+    for (size_t i = 0; i < 150; ++i) v.push_back(Text((i * 37) % 300, i));
     v.push_back(Text(16 * 1024 + 300, 1));
     v.push_back("");
     return v;
@@ -103,14 +103,14 @@ struct ConfigFileSample {
 
 struct ConfigInfoSample {
   using Record = FirmwareConfigInfo;
-  static int Files(Size size) { return size == Size::kSmall ? 1 : 80; }
+  static size_t Files(Size size) { return size == Size::kSmall ? 1 : 80; }
   // Short enough for the writer's inline path, long enough to reach past
   // the end of a buffer.
   static std::string Name(Size size) {
     return size == Size::kSmall ? Text(100, 7) : Text(17000, 5);
   }
-  static std::string FileName(int i) { return Text(i % 130, i); }
-  static std::string FileContent(int i) {
+  static std::string FileName(size_t i) { return Text(i % 130, i); }
+  static std::string FileContent(size_t i) {
     return i == 40 ? Text(17000, i) : Text((i * 53) % 400, i + 1);
   }
   static std::string Unknown(Size size) {
@@ -126,7 +126,7 @@ struct ConfigInfoSample {
     if (large) VersionListSample::Fill(list, Size::kLarge);
     r->set_release_type(FirmwareConfigInfo::OTA);
     r->set_enabling_method(FirmwareConfigInfo::RESET_WIFI);
-    for (int i = 0; i < Files(size); ++i) {
+    for (size_t i = 0; i < Files(size); ++i) {
       ConfigFile* file = r->add_config_files();
       if (!large) continue;  // the small sample has one empty file
       file->set_name(FileName(i));
@@ -142,7 +142,7 @@ struct ConfigInfoSample {
     out += LenField(3, large ? VersionListSample::Encoding(Size::kLarge) : "");
     out += VarintField(4, 1);
     out += VarintField(5, 2);
-    for (int i = 0; i < Files(size); ++i) {
+    for (size_t i = 0; i < Files(size); ++i) {
       out += LenField(
           6,
           large ? LenField(1, FileName(i)) + LenField(2, FileContent(i)) : "");

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,20 +32,20 @@ using wifi::FirmwareConfigInfo_EnablingMethod;
 using wifi::FirmwareConfigInfo_ReleaseType;
 
 TEST(EnumNamesTest, FirstCallsFromManyThreadsAtOnceAgree) {
-  constexpr int kThreads = 16;
+  constexpr size_t kThreads = 16;
   // Values 0..2 have names; 3 and -1 have none, so the first calls also race
   // on the path that returns the shared empty string.
   constexpr int kValues[] = {0, 1, 2, 3, -1};
   const char* const kExpected[] = {"UNSPECIFIED", "RESET_MODEM", "RESET_WIFI",
                                    "", ""};
-  constexpr int kValueCount = sizeof(kValues) / sizeof(kValues[0]);
+  constexpr size_t kValueCount = std::size(kValues);
 
-  std::atomic<int> waiting{kThreads};
+  std::atomic<size_t> waiting{kThreads};
   std::vector<const std::string*> first_answer(kThreads, nullptr);
   std::vector<std::vector<const std::string*>> all_answers(kThreads);
   std::vector<std::thread> threads;
   threads.reserve(kThreads);
-  for (int t = 0; t < kThreads; ++t) {
+  for (size_t t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       // Start barrier: every thread spins until all have arrived, so the
       // first calls are as close to simultaneous as the scheduler allows.
@@ -62,11 +64,11 @@ TEST(EnumNamesTest, FirstCallsFromManyThreadsAtOnceAgree) {
   }
   for (std::thread& thread : threads) thread.join();
 
-  for (int t = 0; t < kThreads; ++t) {
+  for (size_t t = 0; t < kThreads; ++t) {
     SCOPED_TRACE("thread " + std::to_string(t));
     EXPECT_EQ(*first_answer[t], kExpected[t % kValueCount]);
-    ASSERT_EQ(all_answers[t].size(), static_cast<size_t>(kValueCount));
-    for (int i = 0; i < kValueCount; ++i) {
+    ASSERT_EQ(all_answers[t].size(), kValueCount);
+    for (size_t i = 0; i < kValueCount; ++i) {
       EXPECT_EQ(*all_answers[t][i], kExpected[i]);
       // Built once: every thread sees the very same string objects.
       EXPECT_EQ(all_answers[t][i], all_answers[0][i]);

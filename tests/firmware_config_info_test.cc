@@ -938,7 +938,7 @@ TYPED_TEST(RecordTest, ConfigNameAccessors) {
   EXPECT_TRUE(r->has_config_name());
   r->mutable_config_name()->append("d");
   EXPECT_EQ(r->config_name(), "abcd");
-  r->set_config_name("xy", 1);
+  r->set_config_name("xy", size_t{1});
   EXPECT_EQ(r->config_name(), "x");
 
   std::unique_ptr<std::string> released(r->release_config_name());

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +51,17 @@ class WireGenerator {
   }
 
  private:
-  int Below(int n) { return static_cast<int>(random_() % n); }
+  // A number in [0, n), of the type the caller computes with.
+  template <typename T>
+  T Below(T n) {
+    return std::uniform_int_distribution<T>(0, n - 1)(random_);
+  }
   bool OneIn(int n) { return Below(n) == 0; }
 
   std::string Key(int field, int wire_type) {
-    return Varint(static_cast<uint64_t>(field) << 3 | wire_type);
+    // Both are never negative: the generator draws them from 0 up.
+    return Varint(static_cast<uint64_t>(field) << 3 |
+                  static_cast<uint64_t>(wire_type));
   }
 
   // Mostly short strings, some with two-byte and three-byte lengths.
@@ -72,7 +79,7 @@ class WireGenerator {
     const std::string key = Key(field, 2);
     switch (Below(24)) {
       case 0:
-        return key + Varint(payload.size() + 1 + Below(40)) + payload;
+        return key + Varint(payload.size() + 1 + Below(size_t{40})) + payload;
       case 1:
         return key + Varint(payload.size() + 1000000) + payload;
       case 2:  // a padded, non-minimal length
@@ -94,15 +101,15 @@ class WireGenerator {
       case 1:
         return Varint(static_cast<uint64_t>(-static_cast<int64_t>(Below(9))));
       case 2:
-        return Varint((uint64_t{1} << 32) + Below(5));
+        return Varint((uint64_t{1} << 32) + Below(uint64_t{5}));
       case 3:
         return std::string(10, '\xff') + '\x01';  // malformed: 11 bytes
       case 4:
         return std::string(1, '\x80');  // cut short
       case 5:
-        return Varint(0x80 + Below(3));
+        return Varint(0x80 + Below(uint64_t{3}));
       default:
-        return Varint(Below(6));
+        return Varint(Below(uint64_t{6}));
     }
   }
 

@@ -46,10 +46,11 @@ std::string Bytes(const char (&literal)[N]) {
 inline std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);  // the byte's value
     if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xf];
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xf];
   }
   return out;
 }

@@ -314,9 +314,11 @@ Arguments::Arguments(const CommandDef& command,
   while ((c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(),
                           nullptr)) != -1) {
     if (c == ':' || c == '?') {
-      const std::string word = optind > 0 && optind <= argc
-                                   ? std::string(argv[optind - 1])
-                                   : std::string();
+      // The word getopt stopped at, when optind is within 1..argc.
+      const std::string word =
+          optind > 0 && optind <= argc
+              ? std::string(argv[static_cast<size_t>(optind) - 1])
+              : std::string();
       Fail(OptionError(options, c, word));
     }
     const OptionDef* option = OptionFor(options, c);

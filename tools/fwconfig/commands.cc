@@ -44,6 +44,12 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The records count a repeated field in an int, the runtime's type for it,
+// which is never negative.
+std::string Plural(int count, const char* one, const char* many) {
+  return Plural(static_cast<size_t>(count), one, many);
+}
+
 // Writes the lines of `show` as they are made, one a field: the visitor of
 // every record (schema.h).
 class ShowPrinter {

@@ -3,6 +3,7 @@
 // and config file by config file, and the unified diff of text contents.
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -70,31 +71,40 @@ bool EditScript(const std::vector<std::string_view>& a,
       std::min<size_t>({a.size() + b.size(), static_cast<size_t>(kMaxEdits),
                         kMaxSearch / lines}));
   const int offset = max + 1;
+  // Diagonal k (from -max to max) is kept at offset + k, at least 1; and a
+  // path starts at line 0 of both texts and only moves on, so the lines it
+  // reads are never at a negative position.
+  const auto diagonal = [offset](int k) {
+    return static_cast<size_t>(std::ptrdiff_t{offset} + k);
+  };
+  const auto line = [](int position) { return static_cast<size_t>(position); };
   std::vector<int> v(2 * static_cast<size_t>(max) + 3, 0);
   std::vector<std::vector<int>> trace;
   for (int d = 0; d <= max; ++d) {
     trace.push_back(v);
     for (int k = -d; k <= d; k += 2) {
-      int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
-                  ? v[offset + k + 1]
-                  : v[offset + k - 1] + 1;
+      int x = (k == -d || (k != d && v[diagonal(k - 1)] < v[diagonal(k + 1)]))
+                  ? v[diagonal(k + 1)]
+                  : v[diagonal(k - 1)] + 1;
       int y = x - k;
-      while (x < n && y < m && a[x] == b[y]) {
+      while (x < n && y < m && a[line(x)] == b[line(y)]) {
         ++x;
         ++y;
       }
-      v[offset + k] = x;
+      v[diagonal(k)] = x;
       if (x >= n && y >= m) {
-        // Walk back through the rows to recover the path.
+        // Walk back through the rows (row d is the last) to recover the path.
         int cx = n;
         int cy = m;
-        for (int e = d; e > 0; --e) {
-          const std::vector<int>& row = trace[e];
+        auto row = trace.crbegin();
+        for (int e = d; e > 0; --e, ++row) {
+          const std::vector<int>& reach = *row;
           const int ck = cx - cy;
-          const bool down = ck == -e || (ck != e && row[offset + ck - 1] <
-                                                        row[offset + ck + 1]);
+          const bool down =
+              ck == -e ||
+              (ck != e && reach[diagonal(ck - 1)] < reach[diagonal(ck + 1)]);
           const int pk = down ? ck + 1 : ck - 1;
-          const int px = row[offset + pk];
+          const int px = reach[diagonal(pk)];
           const int py = px - pk;
           while (cx > px + (down ? 0 : 1) && cy > py + (down ? 1 : 0)) {
             ops->push_back(Op::kKeep);
@@ -119,8 +129,8 @@ bool EditScript(const std::vector<std::string_view>& a,
 }
 
 // "@@ -1,3 +1,4 @@": an empty range starts before its line, as diff -u.
-std::string Range(int start, int count) {
-  const int shown = count == 0 ? start : start + 1;
+std::string Range(size_t start, size_t count) {
+  const size_t shown = count == 0 ? start : start + 1;
   return count == 1 ? std::to_string(shown)
                     : std::to_string(shown) + "," + std::to_string(count);
 }
@@ -143,8 +153,8 @@ void AppendHunks(const std::vector<Op>& ops,
                  std::string* out_text) {
   std::string& out = *out_text;
   size_t counted = 0;  // ops before the line numbers below
-  int old_at = 0;
-  int new_at = 0;
+  size_t old_at = 0;
+  size_t new_at = 0;
   size_t i = 0;
   while (i < ops.size()) {
     while (i < ops.size() && ops[i] == Op::kKeep) ++i;
@@ -168,10 +178,10 @@ void AppendHunks(const std::vector<Op>& ops,
       if (ops[counted] != Op::kInsert) ++old_at;
       if (ops[counted] != Op::kDelete) ++new_at;
     }
-    int x = old_at;
-    int y = new_at;
-    int old_count = 0;
-    int new_count = 0;
+    size_t x = old_at;
+    size_t y = new_at;
+    size_t old_count = 0;
+    size_t new_count = 0;
     for (size_t j = begin; j < end; ++j) {
       if (ops[j] != Op::kInsert) ++old_count;
       if (ops[j] != Op::kDelete) ++new_count;
@@ -214,10 +224,10 @@ std::string UnifiedDiff(const std::string& a, const std::string& b,
              new_lines[new_lines.size() - 1 - suffix]) {
     ++suffix;
   }
-  const std::vector<std::string_view> old_middle(old_lines.begin() + prefix,
-                                                 old_lines.end() - suffix);
-  const std::vector<std::string_view> new_middle(new_lines.begin() + prefix,
-                                                 new_lines.end() - suffix);
+  const std::vector<std::string_view> old_middle(
+      old_lines.data() + prefix, old_lines.data() + old_lines.size() - suffix);
+  const std::vector<std::string_view> new_middle(
+      new_lines.data() + prefix, new_lines.data() + new_lines.size() - suffix);
   std::vector<Op> ops(prefix, Op::kKeep);
   std::vector<Op> middle;
   if (!EditScript(old_middle, new_middle, &middle)) return "";
@@ -280,10 +290,15 @@ bool NameLess(const ConfigFile& x, const ConfigFile& y) {
   return x.has_name() && x.name() < y.name();
 }
 
+// A config file's index in its record, or their count (an int, as the
+// runtime counts a repeated field; never negative where this is called),
+// as the index or size of the vectors kept alongside the files.
+size_t Slot(int index) { return static_cast<size_t>(index); }
+
 // The indexes of the config files sorted by name, which costs a few bytes
 // per file and no copy of a name.
 std::vector<int> ByName(const FirmwareConfigInfo& info) {
-  std::vector<int> order(static_cast<size_t>(info.config_files_size()));
+  std::vector<int> order(Slot(info.config_files_size()));
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
     return NameLess(info.config_files(x), info.config_files(y));
@@ -305,7 +320,7 @@ std::vector<int> MatchFiles(const FirmwareConfigInfo& a,
     } else if (NameLess(fb, fa)) {
       ++y;
     } else {
-      in_a[b_order[y++]] = a_order[x++];
+      in_a[Slot(b_order[y++])] = a_order[x++];
     }
   }
   return in_a;
@@ -374,22 +389,24 @@ class Differ {
   void ConfigFiles(const FieldDef& field, const FirmwareConfigInfo& a,
                    const FirmwareConfigInfo& b) {
     const std::vector<int> in_a = MatchFiles(a, b);
-    std::vector<bool> matched(static_cast<size_t>(a.config_files_size()));
+    std::vector<bool> matched(Slot(a.config_files_size()));
     bool in_order = true;
     int last = -1;
     for (int j = 0; j < b.config_files_size(); ++j) {
-      const int i = in_a[j];
+      const int i = in_a[Slot(j)];
       if (i < 0) {
         AddFile(field, /*added=*/true, j, b.config_files(j));
         continue;
       }
-      matched[i] = true;
+      matched[Slot(i)] = true;
       in_order = in_order && i > last;
       last = i;
       InFile(field, i, a.config_files(i), j, b.config_files(j));
     }
     for (int i = 0; i < a.config_files_size(); ++i) {
-      if (!matched[i]) AddFile(field, /*added=*/false, i, a.config_files(i));
+      if (!matched[Slot(i)]) {
+        AddFile(field, /*added=*/false, i, a.config_files(i));
+      }
     }
     if (!in_order) Reordered(field, a, b, in_a, matched);
   }
@@ -509,10 +526,10 @@ class Differ {
     json["from"] = ordered_json::array();
     json["to"] = ordered_json::array();
     for (int i = 0; i < a.config_files_size(); ++i) {
-      if (matched[i]) json["from"].push_back(NameJson(a.config_files(i)));
+      if (matched[Slot(i)]) json["from"].push_back(NameJson(a.config_files(i)));
     }
     for (int j = 0; j < b.config_files_size(); ++j) {
-      if (in_a[j] >= 0) json["to"].push_back(NameJson(b.config_files(j)));
+      if (in_a[Slot(j)] >= 0) json["to"].push_back(NameJson(b.config_files(j)));
     }
     // "The same names" only when no file was added or removed.
     const bool same_names =

@@ -104,7 +104,8 @@ void StagedFile::KeepAttributes(const struct stat& old) {
   // The owner first, since a change of owner clears the set-user-ID and
   // set-group-ID bits; they are kept only with the owner they came with.
   mode_t mode = old.st_mode & 07777;
-  if (fchown(fd_, old.st_uid, old.st_gid) != 0) mode &= ~(S_ISUID | S_ISGID);
+  if (fchown(fd_, old.st_uid, old.st_gid) != 0)
+    mode &= ~mode_t{S_ISUID | S_ISGID};
   if (fchmod(fd_, mode) != 0) Fail(errno);
 }
 

@@ -171,8 +171,9 @@ void InstallSignalCleanup() {
   action.sa_handler = RemoveTemporariesOnSignal;
   sigemptyset(&action.sa_mask);
   // Reset on entry, and not held back in the handler, so that its raise()
-  // ends the process as the signal would have.
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  // ends the process as the signal would have. glibc's SA_RESETHAND is an
+  // unsigned constant (bit 31) for the int field: the kernel reads the bits.
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   const sigset_t set = CleanupSignals();
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&set, signal) != 1) continue;

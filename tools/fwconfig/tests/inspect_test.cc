@@ -668,7 +668,7 @@ TEST_F(InspectTest, TextThatIsNotPlainIsEscaped) {
 // accepts as canonical and well-formed and that show --json and pack give
 // back byte for byte. The library decides which.
 TEST_F(InspectTest, PackAndCheckAgreeOnUnknownFields) {
-  const auto groups = [](int depth) {
+  const auto groups = [](size_t depth) {
     return Base64Encode(std::string(depth, '\x0b') +
                         std::string(depth, '\x0c'));
   };

@@ -37,8 +37,10 @@ Read ReadAll(std::string_view bytes, int depth = 0) {
   return read;
 }
 
+// `depth` as the runtime counts it: an int, here never negative.
 std::string Groups(int depth) {
-  return std::string(depth, '\x0b') + std::string(depth, '\x0c');
+  const auto count = static_cast<size_t>(depth);
+  return std::string(count, '\x0b') + std::string(count, '\x0c');
 }
 
 TEST(WireReaderTest, FieldsAndStops) {
