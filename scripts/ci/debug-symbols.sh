@@ -12,16 +12,13 @@
 # Usage: scripts/ci/debug-symbols.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/ci/lib.sh
+source scripts/ci/lib.sh
 # shellcheck source=scripts/ci/packaged.sh
 source scripts/ci/packaged.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # debug_file ROOT BINARY: where ROOT's debug-symbol packages keep BINARY's.
 debug_file() {

@@ -28,16 +28,13 @@
 # Usage: scripts/ci/hardening.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/ci/lib.sh
+source scripts/ci/lib.sh
 # shellcheck source=scripts/ci/packaged.sh
 source scripts/ci/packaged.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # every_compile PRESET FLAG: every compile command of the build has FLAG.
 every_compile() {

@@ -23,26 +23,8 @@
 namespace fwconfig {
 namespace {
 
-class InspectTest : public ::testing::Test {
+class InspectTest : public ScratchTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/fwconfig-inspect-test.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Writes `bytes` to `name` in the scratch directory and returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
-
   // Packs the manifest `json` into `name` and returns the blob's path.
   std::string Pack(const std::string& name, const std::string& json) const {
     const std::string manifest = Write(name + ".json", json);
@@ -51,7 +33,8 @@ class InspectTest : public ::testing::Test {
     return Path(name);
   }
 
-  std::string Read(const std::string& path) const {
+  // The bytes of the file at `path`.
+  static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -83,8 +66,6 @@ class InspectTest : public ::testing::Test {
                     bool terminal = false) {
     return RunLine(words, terminal);
   }
-
-  std::string dir_;
 };
 
 // On a terminal -O writes only plain text: binary content and text with
@@ -220,7 +201,7 @@ TEST_F(InspectTest, UnknownFieldsSurviveAndOrderIsReported) {
             std::string::npos)
       << json.out;
   const std::string repacked = Pack("unknown.repacked.bin", json.out);
-  EXPECT_EQ(Read(repacked), Read(unknown));
+  EXPECT_EQ(Contents(repacked), Contents(unknown));
 
   const std::string reordered = Write("reordered.bin", "\x20\x01\x08\x03");
   const Result shown = Run({"show", reordered, "--json"});
@@ -596,7 +577,7 @@ TEST_F(InspectTest, CheckWarnsOfNamesOtherSystemsRead) {
   ASSERT_EQ(
       Run({"pack", dir + "/manifest.json", "-o", Path("again.bin")}).status,
       kExitOk);
-  EXPECT_EQ(Read(Path("again.bin")), Read(blob));
+  EXPECT_EQ(Contents(Path("again.bin")), Contents(blob));
 }
 
 // Controls (C0, DEL, C1), format characters and line and paragraph
@@ -647,7 +628,7 @@ TEST_F(InspectTest, TextThatIsNotPlainIsEscaped) {
   const Result json = Run({"show", "--json", blob});
   EXPECT_NE(json.out.find(R"("name": "a\u009b31m")"), std::string::npos);
   EXPECT_NE(json.out.find(R"("name": "del\u007f")"), std::string::npos);
-  EXPECT_EQ(Read(Pack("np2.bin", json.out)), Read(blob));
+  EXPECT_EQ(Contents(Pack("np2.bin", json.out)), Contents(blob));
 
   // check reports each name; --strict fails.
   const Result check = Run({"check", blob});
@@ -736,8 +717,8 @@ TEST_F(InspectTest, PackAndCheckAgreeOnUnknownFields) {
       EXPECT_EQ(check.status, kExitOk);
       EXPECT_EQ(check.out.find("canonical"), std::string::npos) << check.out;
       EXPECT_EQ(check.out.find("malformed"), std::string::npos) << check.out;
-      EXPECT_EQ(Read(Pack("again.bin", Run({"show", blob, "--json"}).out)),
-                Read(blob));
+      EXPECT_EQ(Contents(Pack("again.bin", Run({"show", blob, "--json"}).out)),
+                Contents(blob));
     }
   }
   // The messages the tool once got wrong.

@@ -51,8 +51,10 @@ class ScratchTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name)) << text;
+  // Writes `bytes` to `name` in the scratch directory; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(Path(name));
