@@ -12,8 +12,6 @@
 # Usage: scripts/ci/debug-symbols.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# shellcheck source=scripts/ci/lib.sh
-source scripts/ci/lib.sh
 # shellcheck source=scripts/ci/packaged.sh
 source scripts/ci/packaged.sh
 

@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # shellcheck shell=bash
 # Sourced by the stages that look at the packaged binaries
-# (scripts/ci/hardening.sh, scripts/ci/debug-symbols.sh).
-#
+# (scripts/ci/hardening.sh, scripts/ci/debug-symbols.sh), with the helpers
+# of lib.sh.
+
+# shellcheck source=scripts/ci/lib.sh
+source scripts/ci/lib.sh
+
 # packaged PRESET ROOT: brings PRESET's build up to date, packages it again
 # when a binary is newer than its packages (the package stage has usually
 # just made them), and unpacks every .deb and .ddeb into ROOT. Sets arch

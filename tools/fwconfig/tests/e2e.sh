@@ -335,7 +335,7 @@ group_inspect() {
     '\x10\x05'                           # field 2 as a varint: wrong wire type
   )
   printf '%b' "${parts[@]}" >odd.bin
-  # What show and check print is checked in-process (inspect_test.cc);
+  # What show and check print is checked in-process (read_commands_test.cc);
   # here, the exit statuses of the binary.
   expect "odd: show" 0 show odd.bin
   expect "odd: check" 0 check odd.bin
@@ -580,7 +580,7 @@ group_atomic() {
 # ------------------------------------- pack and check agree on the bytes --
 group_agree() {
   # The table of values, at the top level, in the version list and in a
-  # config file, runs in-process (inspect_test.cc); here, the exit
+  # config file, runs in-process (read_commands_test.cc); here, the exit
   # statuses of the binary for a value pack writes and one it refuses.
   echo '{"unknownFieldsBase64": "eAU="}' >kept.json
   expect "kept: pack" 0 pack kept.json -o kept.bin
@@ -617,7 +617,7 @@ EOF
   run unpack - country.conf --to-stdout <a.bin
   same "unpack --to-stdout from stdin" m/country.conf out
 
-  # diff: what it prints is checked in-process (inspect_test.cc); here,
+  # diff: what it prints is checked in-process (read_commands_test.cc); here,
   # the statuses of the binary, standard input and diff -u as the oracle.
   printf 'a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n' >m/long1.txt
   printf 'a\nB\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm' >m/long2.txt

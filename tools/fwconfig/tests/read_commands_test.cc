@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// inspect_test.cc: show, list, check and diff, run in-process through Run()
-// on blobs written byte by byte or packed from manifests in a scratch
+// read_commands_test.cc: show, list, check and diff, run in-process through
+// Run() on blobs written byte by byte or packed from manifests in a scratch
 // directory, with the streams in strings.
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 namespace fwconfig {
 namespace {
 
-class InspectTest : public ScratchTest {
+class ReadCommandsTest : public ScratchTest {
  protected:
   // Packs the manifest `json` into `name` and returns the blob's path.
   std::string Pack(const std::string& name, const std::string& json) const {
@@ -71,7 +71,7 @@ class InspectTest : public ScratchTest {
 // On a terminal -O writes only plain text: binary content and text with
 // format characters (which reorder or hide what the terminal shows) need
 // --force.
-TEST_F(InspectTest, UnpackToATerminalWritesPlainTextOnly) {
+TEST_F(ReadCommandsTest, UnpackToATerminalWritesPlainTextOnly) {
   const std::string blob = Pack("a.bin", R"({"configFiles": [
       {"name": "plain.txt", "content": "ccode=EU\n"},
       {"name": "rlo.txt", "content": "report\u202etxt.exe\n"},
@@ -118,7 +118,7 @@ std::string OddBlob() {
   return blob;
 }
 
-TEST_F(InspectTest, ShowGivesEveryFieldAndUnknownField) {
+TEST_F(ReadCommandsTest, ShowGivesEveryFieldAndUnknownField) {
   const std::string odd = Write("odd.bin", OddBlob());
   const Result show = Run({"show", odd});
   EXPECT_EQ(show.status, kExitOk) << show.err;
@@ -150,7 +150,7 @@ unknown field 2 (configName), varint: 05 (= 5)
 // Every finding on its own line, in field order with the top level's
 // unknown fields last, as show gives them; a config file named beside its
 // index. With --strict the last line says why the check fails.
-TEST_F(InspectTest, CheckReportsWhatIsUnusual) {
+TEST_F(ReadCommandsTest, CheckReportsWhatIsUnusual) {
   const std::string odd = Write("odd.bin", OddBlob());
   const std::string findings =
       R"(: vendorFirmwareVersions: unknown field 3 (varint)
@@ -187,7 +187,7 @@ TEST_F(InspectTest, CheckReportsWhatIsUnusual) {
 
 // Unknown fields survive show --json and pack, in canonical order; a blob
 // out of that order is still shown, with a warning for the JSON.
-TEST_F(InspectTest, UnknownFieldsSurviveAndOrderIsReported) {
+TEST_F(ReadCommandsTest, UnknownFieldsSurviveAndOrderIsReported) {
   const std::string unknown =
       Write("unknown.bin", std::string("\x08\x03"                   // version 3
                                        "\x1a\x05\x0a\x01v\x18\x01"  // versions
@@ -224,7 +224,7 @@ TEST_F(InspectTest, UnknownFieldsSurviveAndOrderIsReported) {
 
 // Several blobs in one run: each verdict on standard output, a failure to
 // read on standard error, and any bad one fails the run.
-TEST_F(InspectTest, CheckGivesEveryVerdict) {
+TEST_F(ReadCommandsTest, CheckGivesEveryVerdict) {
   const std::string clean =
       Write("clean.bin", std::string("\x08\x03\x32\x06\x0a\x01\x61\x12\x01x"));
   const std::string empty = Write("empty.bin", "");
@@ -254,7 +254,7 @@ TEST_F(InspectTest, CheckGivesEveryVerdict) {
 
 // Blobs that do not parse: show, check and unpack refuse them, naming the
 // file and saying why on one line, and unpack writes nothing.
-TEST_F(InspectTest, RefusedBlobsSayWhy) {
+TEST_F(ReadCommandsTest, RefusedBlobsSayWhy) {
   const struct {
     const char* name;
     std::string bytes;
@@ -297,7 +297,7 @@ TEST_F(InspectTest, RefusedBlobsSayWhy) {
 
 // A manifest given where a blob belongs, and the other way round, is named
 // for what it is (check takes both: manifest_test.cc).
-TEST_F(InspectTest, WrongFileForTheCommand) {
+TEST_F(ReadCommandsTest, WrongFileForTheCommand) {
   const std::string manifest = Write("m.json", R"(  {"configVersion": 1})");
   const Result show = Run({"show", manifest});
   EXPECT_EQ(show.status, kExitFailure);
@@ -316,7 +316,7 @@ TEST_F(InspectTest, WrongFileForTheCommand) {
 }
 
 // Long values are shortened with their size; --full shows them whole.
-TEST_F(InspectTest, ShowShortensLongValues) {
+TEST_F(ReadCommandsTest, ShowShortensLongValues) {
   std::string text;
   for (int i = 1; i <= 40; ++i) {
     char line[16];
@@ -367,7 +367,7 @@ constexpr char kManifestB[] = R"({"configVersion": 4, "configName": "eu",
 
 // list names the config files in blob order, odd names quoted; -l adds
 // each content's size and kind.
-TEST_F(InspectTest, ListNamesInBlobOrder) {
+TEST_F(ReadCommandsTest, ListNamesInBlobOrder) {
   const std::string blob = Pack("a.bin", kManifestA);
   const Result list = Run({"list", blob});
   EXPECT_EQ(list.status, kExitOk);
@@ -383,7 +383,7 @@ TEST_F(InspectTest, ListNamesInBlobOrder) {
 // Each kind of difference, field by field and file by file, with diff's
 // exit statuses: 0 for the same record, even in other bytes, 1 when the
 // records differ, 2 on trouble.
-TEST_F(InspectTest, DiffGivesEachDifference) {
+TEST_F(ReadCommandsTest, DiffGivesEachDifference) {
   const std::string a = Pack("a.bin", kManifestA);
   const std::string b = Pack("b.bin", kManifestB);
   const Result same = Run({"diff", a, a});
@@ -442,7 +442,7 @@ unknownFieldsBase64: added, field 15, varint: 05 (= 5)
 // diff --json for scripts: each change to a config file carries its name as
 // a plain JSON string beside fromIndex and toIndex, with the display path
 // as a field of its own; a reordering gives both orders.
-TEST_F(InspectTest, DiffJsonNamesTheFiles) {
+TEST_F(ReadCommandsTest, DiffJsonNamesTheFiles) {
   const std::string a = Pack("a.bin", R"({"configFiles": [
       {"name": "q\"x", "content": "1"}, {"name": "y"},
       {"name": "gone"}, {"content": "anonymous"}]})");
@@ -483,7 +483,7 @@ TEST_F(InspectTest, DiffJsonNamesTheFiles) {
 
 // A name of 1.6 MB (one character and 400,000 pairs of combining marks) is
 // cut, with its length, wherever a line names it; JSON keeps it whole.
-TEST_F(InspectTest, LongNamesAreCutInLines) {
+TEST_F(ReadCommandsTest, LongNamesAreCutInLines) {
   std::string name = "a";
   for (int i = 0; i < 400'000; ++i) name += "\u0301\u0316";
   const std::string blob =
@@ -520,7 +520,7 @@ TEST_F(InspectTest, LongNamesAreCutInLines) {
 // check names each config file it reports on, and warns of names that
 // unpack writes but other systems clash on or read otherwise; pack warns
 // of the same.
-TEST_F(InspectTest, CheckWarnsOfNamesOtherSystemsRead) {
+TEST_F(ReadCommandsTest, CheckWarnsOfNamesOtherSystemsRead) {
   std::string long_name;
   for (int i = 0; i < 2600; ++i) long_name += "d/";
   long_name += "x";
@@ -584,7 +584,7 @@ TEST_F(InspectTest, CheckWarnsOfNamesOtherSystemsRead) {
 // separators in names and values: escaped by every command that prints
 // them, C escapes on lines and \uXXXX in JSON, which still packs back to
 // the same bytes.
-TEST_F(InspectTest, TextThatIsNotPlainIsEscaped) {
+TEST_F(ReadCommandsTest, TextThatIsNotPlainIsEscaped) {
   // U+009B (CSI), U+202E (right-to-left override), U+2066/U+2069 (an
   // isolate), U+200B (zero width), U+FEFF (BOM), U+2028 (line separator).
   const std::string blob = Pack("np.bin", R"({"configName": "eu\u2066x\u2069",
@@ -648,7 +648,7 @@ TEST_F(InspectTest, TextThatIsNotPlainIsEscaped) {
 // either refuses it, naming the JSON path, or writes a blob that check
 // accepts as canonical and well-formed and that show --json and pack give
 // back byte for byte. The library decides which.
-TEST_F(InspectTest, PackAndCheckAgreeOnUnknownFields) {
+TEST_F(ReadCommandsTest, PackAndCheckAgreeOnUnknownFields) {
   const auto groups = [](size_t depth) {
     return Base64Encode(std::string(depth, '\x0b') +
                         std::string(depth, '\x0c'));
