@@ -263,36 +263,6 @@ std::string EscapeNotPlain(std::string_view text) {
   return out;
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  out.reserve(utf8.size() + 2);
-  while (!utf8.empty()) {
-    char32_t code = 0;
-    size_t length = NextCharacter(utf8, &code);
-    const char c = utf8[0];
-    if (length == 0) {
-      // Not UTF-8: kept as it is, for the caller to have avoided.
-      out += c;
-      length = 1;
-    } else if (length == 1) {
-      if (const char* escape = ShortEscape(c, /*json=*/true)) {
-        out += escape;
-      } else if (ClassOf(static_cast<uint8_t>(c)) == CharClass::kPlain) {
-        out += c;
-      } else {
-        AppendJsonEscape(static_cast<uint8_t>(c), &out);
-      }
-    } else if (ClassOf(code) != CharClass::kPlain) {
-      AppendJsonEscape(code, &out);
-    } else {
-      out.append(utf8.data(), length);
-    }
-    utf8.remove_prefix(length);
-  }
-  out += '"';
-  return out;
-}
-
 std::string EscapeJsonText(std::string_view json) {
   std::string out;
   out.reserve(json.size());

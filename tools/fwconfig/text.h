@@ -92,12 +92,6 @@ std::string PrintableName(std::string_view name);
 // such as a unified diff of contents.
 std::string EscapeNotPlain(std::string_view text);
 
-// `utf8` as a JSON string, in double quotes: the escapes JSON requires,
-// and \uXXXX (a surrogate pair above U+FFFF) for every character that is
-// not plain text, so that the text is safe on a terminal and still parses
-// to the same string. Bytes that are not UTF-8 are the caller's to avoid.
-std::string JsonString(std::string_view utf8);
-
 // `json`, a JSON text, with every character that is not plain text inside
 // its strings written as \uXXXX (such characters cannot appear outside a
 // string). The same document, safe to print.

@@ -73,9 +73,10 @@ TEST(CharClassTest, ControlsFormatsAndPlainText) {
   EXPECT_EQ(EscapeNotPlain("a\tb\u202ec\r\n\xff"), "a\tb\\u202ec\\x0d\n\\xff");
 }
 
-// JSON strings as the manifest writes them: what JSON requires escaped,
-// and every character that is not plain text as \uXXXX, read back by the
-// JSON library to the same string.
+// JSON strings as the manifest writes them, through the JSON library and
+// EscapeJsonText: what JSON requires escaped, and every character that is
+// not plain text as \uXXXX, read back by the JSON library to the same
+// string.
 TEST(JsonStringTest, EscapesAndReadsBack) {
   const struct {
     std::string text;
@@ -91,7 +92,7 @@ TEST(JsonStringTest, EscapesAndReadsBack) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(JsonString(c.text), c.json);
+    EXPECT_EQ(EscapeJsonText(nlohmann::json(c.text).dump()), c.json);
     EXPECT_EQ(nlohmann::json::parse(c.json).get<std::string>(), c.text);
   }
   const std::string dumped =
