@@ -37,6 +37,7 @@ namespace {
 namespace pb = ::google::protobuf;
 namespace wifi = ::com::vantor::wireless::pellmar::tirel::wifi;
 using namespace std::string_literals;
+using vantor_wifi_testing::ExpectUsable;
 using vantor_wifi_testing::KeyedField;
 using vantor_wifi_testing::kFile;
 using vantor_wifi_testing::kInfo;
@@ -199,16 +200,11 @@ const EntryPoint& NamedEntryPoint(const std::string& name) {
 // ------------------------------------------------------------------ checks --
 
 // A record after a failed parse holds part of the input; whatever it holds
-// must size and write consistently, copy, clear to empty and parse again.
+// must size, write, copy and clear as ExpectUsable checks, and then parse
+// `valid` again.
 template <typename T>
-void ExpectUsable(T* record, const std::string& valid) {
-  const size_t size = record->ByteSizeLong();
-  EXPECT_EQ(record->SerializeAsString().size(), size);
-  const T copy(*record);
-  EXPECT_EQ(copy.SerializeAsString(), record->SerializeAsString());
-  record->Clear();
-  EXPECT_EQ(record->ByteSizeLong(), 0u);
-  EXPECT_EQ(record->SerializeAsString(), "");
+void ExpectUsableThenParses(T* record, const std::string& valid) {
+  ExpectUsable(record);
   ASSERT_TRUE(record->ParseFromString(valid));
   EXPECT_EQ(record->SerializeAsString(), valid);
 }
@@ -222,12 +218,12 @@ void ExpectRefusedEverywhere(const std::vector<Case>& cases,
       SCOPED_TRACE(entry.name);
       T heap;
       EXPECT_FALSE(entry.parse(&heap, c.bytes));
-      ExpectUsable(&heap, valid);
+      ExpectUsableThenParses(&heap, valid);
 
       pb::Arena arena;
       T* in_arena = pb::Arena::CreateMessage<T>(&arena);
       EXPECT_FALSE(entry.parse(in_arena, c.bytes));
-      ExpectUsable(in_arena, valid);
+      ExpectUsableThenParses(in_arena, valid);
     }
   }
 }
@@ -317,7 +313,7 @@ TEST(FuzzRegressionsTest, EveryCutAgreesAcrossEntryPoints) {
       if (ok) {
         EXPECT_EQ(record.SerializeAsString(), bytes);
       }
-      ExpectUsable(&record, kValidInfo);
+      ExpectUsableThenParses(&record, kValidInfo);
     }
   }
 }
@@ -571,7 +567,7 @@ void ExpectEarlyEndRefusedWhenBounded(const std::string& valid) {
             pb::io::ArrayInputStream in(bytes.data(), size, block);
             T record;
             EXPECT_FALSE((record.*parse)(&in, size));
-            ExpectUsable(&record, valid);
+            ExpectUsableThenParses(&record, valid);
           }
           pb::io::ArrayInputStream blocks(bytes.data(), size, block);
           pb::io::CodedInputStream coded(&blocks);

@@ -76,7 +76,7 @@ void Fail(const std::string& message) {
   ++g_failures;
 }
 
-std::string Hex(uint64_t value) {
+std::string HexAddress(uint64_t value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "0x%llx",
                 static_cast<unsigned long long>(value));
@@ -161,10 +161,10 @@ class ElfFile {
       if (address == symbol.value ||
           (address > symbol.value && address < symbol.value + symbol.size)) {
         if (address == symbol.value) return symbol.name;
-        return symbol.name + "+" + Hex(address - symbol.value);
+        return symbol.name + "+" + HexAddress(address - symbol.value);
       }
     }
-    return Hex(address);
+    return HexAddress(address);
   }
 
   // Whether the file carries a full symbol table (it is not stripped).
@@ -328,7 +328,7 @@ std::string FunctionName(const Loaded& lib, void* func) {
   if (dladdr(func, &info) != 0 && info.dli_sname != nullptr) {
     return info.dli_sname;
   }
-  return Hex(reinterpret_cast<uintptr_t>(func));
+  return HexAddress(reinterpret_cast<uintptr_t>(func));
 }
 
 // Every teardown registered at load with the library's handle is either an
@@ -357,7 +357,7 @@ void CheckRegistrations(const Loaded& lib, int units, bool built_by_gcc) {
       }
     } else {
       Fail("teardown registered at load: " + FunctionName(lib, func) + " for " +
-           Hex(reinterpret_cast<uintptr_t>(r.arg)));
+           HexAddress(reinterpret_cast<uintptr_t>(r.arg)));
     }
   }
   std::printf(
@@ -412,8 +412,8 @@ void CheckDefaultInstances(const Loaded& lib) {
       if (actual != expected[word]) {
         Fail(std::string(instance.name) + " at byte " +
              std::to_string(word * sizeof(void*)) + " holds " +
-             Hex(reinterpret_cast<uintptr_t>(actual)) + ", expected " +
-             Hex(reinterpret_cast<uintptr_t>(expected[word])));
+             HexAddress(reinterpret_cast<uintptr_t>(actual)) + ", expected " +
+             HexAddress(reinterpret_cast<uintptr_t>(expected[word])));
       }
     }
   }
